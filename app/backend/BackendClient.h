@@ -1,0 +1,77 @@
+#pragma once
+
+// CONTRACT HEADER: the parts of the client the rest of the module codes against. The backend
+// helper implements it (BackendClient.cpp and friends) and may add to it, but keeps these
+// signatures.
+
+#include "app/backend/BackendErrors.h"
+#include "app/backend/BackendSettings.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <memory>
+#include <optional>
+
+class Clock;
+class QNetworkAccessManager;
+namespace platform {
+class SecureStore;
+}
+
+struct Session {
+    QString accessToken;
+    QString refreshToken;
+    qint64 expiresAt = 0; // unix seconds
+    QJsonObject user;
+    QString userId() const { return user.value(QStringLiteral("id")).toString(); }
+    QString email() const { return user.value(QStringLiteral("email")).toString(); }
+};
+
+enum class AuthEvent { InitialSession, SignedIn, SignedOut, TokenRefreshed, UserUpdated, PasswordRecovery };
+
+class QueryBuilder;    // data API (from(table)...)
+class StorageBucket;   // storage (storage(bucket)...)
+
+class BackendClient : public QObject {
+    Q_OBJECT
+public:
+    BackendClient(BackendSettings settings, platform::SecureStore* store, Clock& clock,
+                  QObject* parent = nullptr);
+    ~BackendClient() override;
+
+    const BackendSettings& settings() const;
+
+    // Restores the stored session (refreshing it when near expiry) and starts the refresh ticker.
+    // Throws only when the client cannot work at all.
+    QCoro::Task<void> initialize();
+    // False when the secure store cannot keep secrets: the session then lives in memory only.
+    bool sessionPersisted() const;
+
+    // --- auth
+    const std::optional<Session>& currentSession() const;
+    QCoro::Task<Session> signInWithPassword(QString email, QString password);
+    // Returns the session when no confirmation is needed, none when a confirmation email was sent.
+    QCoro::Task<std::optional<Session>> signUp(QString email, QString password);
+    QCoro::Task<void> requestRecoveryCode(QString email);
+    QCoro::Task<Session> verifyRecoveryCode(QString email, QString code);
+    QCoro::Task<void> updatePassword(QString newPassword);
+    QCoro::Task<void> signOut();
+    // Takes a session (or an error) from an application link's fragment. Returns false when the
+    // link is not an auth callback; throws AuthError when it carries an error.
+    QCoro::Task<bool> handleAppLink(QString link);
+
+    // --- data API, procedures, storage, functions
+    QueryBuilder from(QString table);
+    QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params);
+    StorageBucket storage(QString bucket);
+    QCoro::Task<QJsonValue> invokeFunction(QString name, QJsonObject body);
+
+Q_SIGNALS:
+    void authStateChanged(AuthEvent event);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

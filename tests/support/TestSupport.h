@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+namespace test {
+
+// Runs the event loop until `task` finishes and returns its value, rethrowing what it threw.
+// (QCoro::waitFor never returns when the task throws.)
+template <typename T>
+T await(QCoro::Task<T> task) {
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        auto wrapper = [](QCoro::Task<void> t, std::exception_ptr& e) -> QCoro::Task<void> {
+            try {
+                co_await std::move(t);
+            } catch (...) {
+                e = std::current_exception();
+            }
+        };
+        QCoro::waitFor(wrapper(std::move(task), error));
+        if (error)
+            std::rethrow_exception(error);
+    } else {
+        std::optional<T> result;
+        auto wrapper = [](QCoro::Task<T> t, std::optional<T>& r, std::exception_ptr& e) -> QCoro::Task<void> {
+            try {
+                r.emplace(co_await std::move(t));
+            } catch (...) {
+                e = std::current_exception();
+            }
+        };
+        QCoro::waitFor(wrapper(std::move(task), result, error));
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*result);
+    }
+}
+
+// Processes events until `condition` holds or `timeoutMs` of real time passed (for work that
+// crosses processes, such as a real server). Returns whether the condition held.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+} // namespace test
