@@ -1,16 +1,20 @@
 #pragma once
 
-// CONTRACT HEADER: the parts of the client the rest of the module codes against. The backend
-// helper implements it (BackendClient.cpp and friends) and may add to it, but keeps these
-// signatures.
+// The one client of the backend's four services (auth, data API, storage, functions). It owns the
+// user's session: kept in the secure store only when that store is a real keychain, renewed
+// before it expires, and announced through authStateChanged. Every failure is one of the typed
+// errors of BackendErrors.h.
 
 #include "app/backend/BackendErrors.h"
 #include "app/backend/BackendSettings.h"
+#include "app/backend/QueryBuilder.h"
+#include "app/backend/StorageBucket.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -31,9 +35,6 @@ struct Session {
 
 enum class AuthEvent { InitialSession, SignedIn, SignedOut, TokenRefreshed, UserUpdated, PasswordRecovery };
 
-class QueryBuilder;    // data API (from(table)...)
-class StorageBucket;   // storage (storage(bucket)...)
-
 class BackendClient : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,8 @@ public:
     QCoro::Task<void> initialize();
     // False when the secure store cannot keep secrets: the session then lives in memory only.
     bool sessionPersisted() const;
+    // How long one request may take before it fails with TransportError (30 s by default).
+    void setRequestTimeout(std::chrono::milliseconds timeout);
 
     // --- auth
     const std::optional<Session>& currentSession() const;
@@ -61,8 +64,12 @@ public:
     // Takes a session (or an error) from an application link's fragment. Returns false when the
     // link is not an auth callback; throws AuthError when it carries an error.
     QCoro::Task<bool> handleAppLink(QString link);
+    // Renews the session now (the ticker does this by itself). True when renewed; a refusal
+    // signs out, a failed connection keeps the session. Overlapping calls share one request.
+    QCoro::Task<bool> refreshSession();
 
-    // --- data API, procedures, storage, functions
+    // --- data API, procedures, storage, functions. They send the user's token when signed in
+    // (renewing it first when it is about to expire) and the anonymous key otherwise.
     QueryBuilder from(QString table);
     QCoro::Task<QJsonValue> rpc(QString function, QJsonObject params);
     StorageBucket storage(QString bucket);

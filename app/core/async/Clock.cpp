@@ -69,12 +69,12 @@ void ManualClock::advance(std::chrono::milliseconds duration) {
     while (!m_queue.empty() && m_queue.begin()->first.first <= target) {
         auto node = m_queue.extract(m_queue.begin());
         Entry entry = std::move(node.mapped());
-        m_now = QDateTime::fromMSecsSinceEpoch(node.key().first, QTimeZone::UTC);
+        m_now = QDateTime::fromMSecsSinceEpoch(node.key().first, Qt::UTC);
         entry.state->active = false;
         entry.state->cancel = nullptr;
         entry.callback();
     }
-    m_now = QDateTime::fromMSecsSinceEpoch(target, QTimeZone::UTC);
+    m_now = QDateTime::fromMSecsSinceEpoch(target, Qt::UTC);
 }
 
 int ManualClock::pendingTimers() const { return static_cast<int>(m_queue.size()); }

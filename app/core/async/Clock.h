@@ -52,7 +52,7 @@ private:
 // Virtual time for tests: nothing fires until advance() moves past its due time.
 class ManualClock final : public Clock {
 public:
-    explicit ManualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, QTimeZone::UTC));
+    explicit ManualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
     QDateTime now() const override { return m_now; }
     TimerHandle after(std::chrono::milliseconds duration, std::function<void()> callback) override;
     // Moves time forward, firing due callbacks in due order (callbacks may schedule more).
