@@ -134,7 +134,7 @@ std::optional<Category> BankReader::readCategory(const fs::path& file, const std
 
 void BankReader::checkFileName(const fs::path& file, const Category& category, ProblemLog& log) {
     // The name is how a writer finds a category; a stale one after renumbering misleads.
-    if (category.number <= 0 || category.code.empty() || category.pathway.empty()) {
+    if (category.number < 1 || category.code.empty() || category.pathway.empty()) {
         return; // already reported as a missing or bad field
     }
     char number[16];

@@ -21,9 +21,10 @@ bool contains(const List& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// "3 expected elements; at least 4 needed"
-std::string tooFew(std::size_t count, const std::string& what, int minimum) {
-    return std::to_string(count) + " " + what + "; at least " + std::to_string(minimum) + " needed";
+// "3 expected elements; at least 4 needed", "1 common mistake; at least 2 needed"
+std::string tooFew(std::size_t count, const std::string& one, const std::string& many, int minimum) {
+    return std::to_string(count) + " " + (count == 1 ? one : many) + "; at least " + std::to_string(minimum) +
+           " needed";
 }
 
 } // namespace
@@ -72,17 +73,19 @@ void BankValidator::checkCategory(const Category& category) {
     if (!knownPathway) {
         add(file, 0, name + ": unknown pathway " + quoted(category.pathway));
     }
-    if (category.number < 1) {
+    if (category.number != vocabulary::unreadNumber && category.number < 1) {
         add(file, 0, name + ": number must be 1 or more");
     }
     if (!category.code.empty() && !rules::isSnakeCase(category.code)) {
         add(file, 0, "category code " + quoted(category.code) + " must be lower_snake_case");
     }
-    if (category.emphasis < 0 || category.emphasis > vocabulary::maxEmphasis) {
+    if (category.emphasis != vocabulary::unreadNumber &&
+        (category.emphasis < 0 || category.emphasis > vocabulary::maxEmphasis)) {
         add(file, 0, name + ": emphasis " + std::to_string(category.emphasis) + " is outside 0..3");
     }
     const std::string numberKey = category.pathway + "/" + std::to_string(category.number);
-    if (const auto [first, inserted] = _categoryNumbers.emplace(numberKey, file); !inserted) {
+    if (const auto [first, inserted] = _categoryNumbers.emplace(numberKey, file);
+        !inserted && category.number != vocabulary::unreadNumber) {
         add(file, 0, "duplicate category number " + std::to_string(category.number) + " in pathway " +
                          quoted(category.pathway) + " (also in " + first->second + ")");
     }
@@ -98,8 +101,8 @@ void BankValidator::checkCategory(const Category& category) {
     const auto published = std::count_if(category.questions.begin(), category.questions.end(),
                                          [](const Question& question) { return question.published(); });
     if (published < vocabulary::minPublishedPerCategory) {
-        add(file, 0, name + " has " + tooFew(static_cast<std::size_t>(published), "published questions",
-                                             vocabulary::minPublishedPerCategory));
+        add(file, 0, name + " has " + tooFew(static_cast<std::size_t>(published), "published question",
+                                             "published questions", vocabulary::minPublishedPerCategory));
     }
 }
 
@@ -142,7 +145,9 @@ void BankValidator::checkVocabulary(const Category& category, const Question& qu
             code + ": unknown format " + quoted(question.format) +
                 " (knowledge, experience, scenario or reflective)");
     }
-    if (question.difficulty < vocabulary::minDifficulty || question.difficulty > vocabulary::maxDifficulty) {
+    const bool knownDifficulty =
+        question.difficulty >= vocabulary::minDifficulty && question.difficulty <= vocabulary::maxDifficulty;
+    if (question.difficulty != vocabulary::unreadNumber && !knownDifficulty) {
         add(file, question.line, code + ": difficulty " + std::to_string(question.difficulty) + " is outside 1..4");
     }
     if (question.topic) {
@@ -175,15 +180,15 @@ void BankValidator::checkSpecialties(const Category& category, const Question& q
 }
 
 void BankValidator::checkContent(const Category& category, const Question& question) {
-    const auto check = [&](std::size_t count, const std::string& what, int minimum) {
+    const auto check = [&](std::size_t count, const std::string& one, const std::string& many, int minimum) {
         if (count < static_cast<std::size_t>(minimum)) {
-            add(category.file, question.line, question.code + ": " + tooFew(count, what, minimum));
+            add(category.file, question.line, question.code + ": " + tooFew(count, one, many, minimum));
         }
     };
-    check(question.expectedElements.size(), "expected elements", vocabulary::minExpectedElements);
-    check(question.commonMistakes.size(), "common mistakes", vocabulary::minCommonMistakes);
-    check(question.followups.size(), "follow-ups", vocabulary::minFollowups);
-    check(question.competencies.size(), "competencies", vocabulary::minCompetencies);
+    check(question.expectedElements.size(), "expected element", "expected elements", vocabulary::minExpectedElements);
+    check(question.commonMistakes.size(), "common mistake", "common mistakes", vocabulary::minCommonMistakes);
+    check(question.followups.size(), "follow-up", "follow-ups", vocabulary::minFollowups);
+    check(question.competencies.size(), "competency", "competencies", vocabulary::minCompetencies);
 }
 
 void BankValidator::checkElements(const Category& category, const Question& question) {
@@ -193,7 +198,7 @@ void BankValidator::checkElements(const Category& category, const Question& ques
         if (element.keywords.size() < static_cast<std::size_t>(vocabulary::minKeywords)) {
             add(category.file, element.line,
                 question.code + ": expected element " + std::to_string(index) + " has " +
-                    tooFew(element.keywords.size(), "key words", vocabulary::minKeywords));
+                    tooFew(element.keywords.size(), "key word", "key words", vocabulary::minKeywords));
         }
     }
 }

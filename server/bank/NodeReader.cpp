@@ -1,6 +1,7 @@
 #include "bank/NodeReader.h"
 
 #include "bank/ProblemLog.h"
+#include "bank/Vocabulary.h"
 
 #include <yaml-cpp/yaml.h>
 
@@ -89,8 +90,12 @@ std::optional<std::string> NodeReader::optionalText(std::string_view key) {
 int NodeReader::integer(std::string_view key) {
     const YAML::Node value = field(key, true);
     int result = 0;
-    if (value.IsDefined() && !(value.IsScalar() && YAML::convert<int>::decode(value, result))) {
+    if (!value.IsDefined()) {
+        return vocabulary::unreadNumber;
+    }
+    if (!(value.IsScalar() && YAML::convert<int>::decode(value, result))) {
         wrongType(value, key, "a whole number");
+        return vocabulary::unreadNumber;
     }
     return result;
 }

@@ -26,6 +26,7 @@ public:
 
     std::string text(std::string_view key);
     std::optional<std::string> optionalText(std::string_view key);
+    // vocabulary::unreadNumber when missing or not a whole number.
     int integer(std::string_view key);
     bool flag(std::string_view key);
     std::optional<bool> optionalFlag(std::string_view key);

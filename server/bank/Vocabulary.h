@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <string_view>
 
 // The closed vocabularies of the content format, shared by the validator and the summary.
@@ -10,6 +11,8 @@ inline constexpr std::array<std::string_view, 4> formats{"knowledge", "experienc
 inline constexpr std::array<std::string_view, 2> statuses{"published", "in_review"};
 inline constexpr std::array<std::string_view, 4> difficultyLabels{"Foundation", "Standard", "Demanding",
                                                                    "Hardest"};
+// A whole number that could not be read; its fault is already reported, so range rules skip it.
+inline constexpr int unreadNumber = std::numeric_limits<int>::min();
 inline constexpr int minDifficulty = 1;
 inline constexpr int maxDifficulty = 4;
 inline constexpr int maxEmphasis = 3;

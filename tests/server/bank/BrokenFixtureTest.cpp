@@ -1,0 +1,111 @@
+// Each broken fixture is a category file with exactly one fault, added to the valid fixture bank:
+// the validator must report that fault, at its line, and nothing else.
+#include "BankTestSupport.h"
+
+#include "bank/BankReader.h"
+#include "bank/BankValidator.h"
+
+#include <gtest/gtest.h>
+
+namespace panelwise::bank::test {
+namespace {
+
+struct BrokenCase {
+    const char* fixture;
+    const char* message; // the whole message, or its start when it ends in "..."
+    int line;            // 0: the fault belongs to the whole file
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.fixture; }
+
+class BrokenFixtureTest : public ::testing::TestWithParam<BrokenCase> {};
+
+bool matches(const std::string& message, std::string expected) {
+    if (expected.ends_with("...")) {
+        expected.resize(expected.size() - 3);
+        return message.starts_with(expected);
+    }
+    return message == expected;
+}
+
+TEST_P(BrokenFixtureTest, ReportsExactlyItsFault) {
+    const BrokenCase& c = GetParam();
+    std::vector<Problem> problems;
+    BankReader reader(problems);
+    Bank bank = reader.readDirectory(fixturesDir() / "valid");
+    ASSERT_TRUE(problems.empty()) << describe(problems);
+
+    const std::string name = std::string("broken/") + c.fixture + ".yaml";
+    if (auto category = reader.readCategory(fixturesDir() / name, name)) {
+        bank.categories.push_back(std::move(*category));
+    }
+    for (Problem& problem : BankValidator(bank).validate()) {
+        problems.push_back(std::move(problem));
+    }
+
+    ASSERT_EQ(problems.size(), 1u) << describe(problems);
+    EXPECT_EQ(problems[0].file, name);
+    EXPECT_EQ(problems[0].line, c.line) << problems[0].toString();
+    EXPECT_TRUE(matches(problems[0].message, c.message)) << problems[0].toString();
+}
+
+// The faulty question of each fixture starts on line 28, after four correct ones.
+INSTANTIATE_TEST_SUITE_P(
+    EveryRule, BrokenFixtureTest,
+    ::testing::Values(
+        BrokenCase{"missing_field", "FX-MISS-05: missing field \"guidance\"", 28},
+        BrokenCase{"unknown_field", "FX-UNKN-05: unknown field \"hint\"", 37},
+        BrokenCase{"repeated_field", "FX-REPT-05: field \"text\" appears twice", 37},
+        BrokenCase{"wrong_type", "FX-TYPE-05: field \"difficulty\" must be a whole number", 32},
+        BrokenCase{"empty_text", "FX-EMPT-05: field \"text\" is empty", 35},
+        BrokenCase{"not_yaml", "not valid YAML: ...", 46},
+        BrokenCase{"duplicate_code", "duplicate question code \"FX-DUPL-01\" (also at broken/duplicate_code.yaml:11)", 28},
+        BrokenCase{"duplicate_category_number",
+                   "duplicate category number 1 in pathway \"st3\" (also in st3/01-clinical.yaml)", 0},
+        BrokenCase{"duplicate_category_code",
+                   "duplicate category code \"clinical\" in pathway \"st3\" (also in st3/01-clinical.yaml)", 0},
+        BrokenCase{"duplicate_topic", "duplicate topic code \"bedside\"", 10},
+        BrokenCase{"unknown_topic", "FX-TOPC-05: unknown topic \"simulation\"", 28},
+        BrokenCase{"unknown_specialty", "FX-SPEC-05: unknown specialty \"astrology\"", 28},
+        BrokenCase{"inactive_specialty", "FX-INAC-05: specialty \"old_code\" is inactive", 28},
+        BrokenCase{"repeated_specialty", "FX-RSPC-05: specialty \"cardiology\" is listed twice", 28},
+        BrokenCase{"unknown_pathway", "category \"teaching\": unknown pathway \"foundation\"", 0},
+        BrokenCase{"unknown_format",
+                   "FX-FORM-05: unknown format \"essay\" (knowledge, experience, scenario or reflective)", 28},
+        BrokenCase{"unknown_status", "FX-STAT-05: unknown status \"draft\" (published or in_review)", 28},
+        BrokenCase{"bad_difficulty", "FX-DIFF-05: difficulty 5 is outside 1..4", 28},
+        BrokenCase{"bad_emphasis", "category \"teaching\": emphasis 4 is outside 0..3", 0},
+        BrokenCase{"bad_category_code", "category code \"Teaching-Skills\" must be lower_snake_case", 0},
+        BrokenCase{"few_elements", "FX-ELEM-05: 3 expected elements; at least 4 needed", 28},
+        BrokenCase{"element_without_keywords", "FX-KEYW-05: expected element 4 has 0 key words; at least 2 needed",
+                   41},
+        BrokenCase{"few_mistakes", "FX-MIST-05: 1 common mistake; at least 2 needed", 28},
+        BrokenCase{"no_followups", "FX-FOLL-05: 0 follow-ups; at least 1 needed", 28},
+        BrokenCase{"no_competencies", "FX-COMP-05: 0 competencies; at least 1 needed", 28},
+        BrokenCase{"memory_aid_mismatch", "FX-AIDM-05: memory aid \"STAR\" has 3 cues for 4 letters", 49},
+        BrokenCase{"memory_aid_two_words", "FX-AIDW-05: memory aid word \"ST AR\" must be one word", 49},
+        BrokenCase{"model_answer_without_structure", "FX-MODL-05 model answer: missing field \"structure\"", 53},
+        BrokenCase{"insecure_reference", "FX-HTTP-05: reference 1 URL must start with https://", 47},
+        BrokenCase{"bad_review_date", "FX-DATE-05: review_due \"2027-02-30\" is not a date (YYYY-MM-DD)", 28},
+        BrokenCase{"too_few_published", "category \"teaching\" has 3 published questions; at least 4 needed", 0}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.fixture); });
+
+TEST(MisnamedFixtureTest, ReportsTheExpectedNameAndTheFolder) {
+    Bank bank;
+    const auto problems = readAndValidate(fixturesDir() / "misnamed", bank);
+    ASSERT_EQ(problems.size(), 2u) << describe(problems);
+    EXPECT_EQ(problems[0].toString(),
+              "other/07-teaching_skills.yaml: the file name must be 02-teaching.yaml (number and code of the category)");
+    EXPECT_EQ(problems[1].toString(),
+              "other/07-teaching_skills.yaml: the file is in folder \"other\" but its pathway is \"st3\"");
+}
+
+TEST(MissingContentTest, ReportsAMissingFolder) {
+    Bank bank;
+    const auto problems = readAndValidate(fixturesDir() / "no_such_folder", bank);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].message, "the content folder does not exist");
+}
+
+} // namespace
+} // namespace panelwise::bank::test
