@@ -1,15 +1,10 @@
 // The Panelwise program: opens the one window, starts the application module inside it with
 // the platform plug-ins and the command-line arguments, and runs until the window is closed.
 
+#include "host/HostPlugins.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
 #include "host/WindowsHost.h"
-#include "host/plugins/DesktopLinkLauncher.h"
-#include "host/plugins/DesktopSpeechRecogniser.h"
-#include "host/plugins/QtKeychainSecureStore.h"
-#include "host/plugins/QtSpeechSynthesiser.h"
-#include "host/plugins/SingleInstanceAppLinks.h"
-#include "platform/PluginRegistry.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,7 +27,6 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Panelwise"));
-    QApplication::setOrganizationName(QStringLiteral("Panelwise"));
     QApplication::setApplicationVersion(QStringLiteral(PANELWISE_VERSION));
 
     QStringList userArguments = QCoreApplication::arguments();
@@ -40,30 +34,17 @@ int main(int argc, char** argv) {
         userArguments.removeFirst();
 
     // The plug-ins outlive the window, so nothing the module built can reach a freed plug-in.
-    const QString scheme = QStringLiteral(PANELWISE_LINK_SCHEME);
-    host::SingleInstanceAppLinks appLinks(host::SingleInstanceAppLinks::defaultServerName(), scheme,
-                                          host::SingleInstanceAppLinks::launchLinkIn(userArguments, scheme));
-    if (appLinks.claim() == host::SingleInstanceAppLinks::Role::Forwarded)
-        return 0;
-    host::QtKeychainSecureStore secureStore;
-    host::QtSpeechSynthesiser speechOutput;
-    host::DesktopSpeechRecogniser speechRecogniser;
-    host::DesktopLinkLauncher linkLauncher;
-
-    platform::PluginRegistry plugins;
-    plugins.add(&appLinks);
-    plugins.add(&secureStore);
-    plugins.add(&speechOutput);
-    plugins.add(&speechRecogniser);
-    plugins.add(&linkLauncher);
+    host::HostPlugins plugins(host::SingleInstanceAppLinks::defaultServerName(), userArguments);
+    if (plugins.appLinks().claim() == host::SingleInstanceAppLinks::Role::Forwarded)
+        return 0; // The running instance shows the link.
 
     host::ModuleLoader module(host::ModuleLoader::defaultModulePath());
     host::HostWindow window;
     host::followTitleBarTheme(&window);
-    appLinks.setActivationHandler([&window] { window.bringToFront(); });
+    plugins.appLinks().setActivationHandler([&window] { window.bringToFront(); });
 
     if (const std::optional<QString> failure =
-            module.start(plugins, window.contentArea(), host::moduleArguments(QCoreApplication::arguments())))
+            module.start(plugins.registry(), window.contentArea(), host::moduleArguments(QCoreApplication::arguments())))
         return failWith(*failure);
 
     // Shown once the module has put up its first page, so the user never sees an empty frame.

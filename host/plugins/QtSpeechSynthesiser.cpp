@@ -19,7 +19,9 @@ platform::SynthVoiceMap QtSpeechSynthesiser::voiceMap(const QString& name, const
         genderText = QStringLiteral("female");
     return {
         {QStringLiteral("name"), name},
-        {QStringLiteral("locale"), locale.bcp47Name()},
+        // Language and territory always: BCP-47's short form would drop a default territory ("en"
+        // for en-US), and the app tells accents apart by territory.
+        {QStringLiteral("locale"), locale.name().replace(QLatin1Char('_'), QLatin1Char('-'))},
         // Qt's engines on the desktop speak without a network.
         {QStringLiteral("network_required"), QStringLiteral("0")},
         {QStringLiteral("quality"), QStringLiteral("default")},
@@ -107,11 +109,10 @@ QCoro::Task<int> QtSpeechSynthesiser::speak(QString text) {
 }
 
 QCoro::Task<void> QtSpeechSynthesiser::stop() {
-    if (!engine_)
-        co_return; // Nothing has ever been said.
     if (speaking_)
         stopRequested_ = true;
-    engine_->stop();
+    if (engine_) // Without an engine nothing has ever been said.
+        engine_->stop();
     co_return;
 }
 

@@ -23,7 +23,7 @@ public:
     // factor is moved onto Qt's scale linearly around normal and clamped.
     static double qtRateFor(double rate);
 
-    // The voice as the app lists it.
+    // The voice as the app lists it; the locale as a language-territory tag such as "en-GB".
     static platform::SynthVoiceMap voiceMap(const QString& name, const QLocale& locale, QVoice::Gender gender);
 
     explicit QtSpeechSynthesiser(QObject* parent = nullptr);
