@@ -1,0 +1,91 @@
+#include "auth/SessionTokens.h"
+
+#include "app/ServerContext.h"
+#include "auth/UserJson.h"
+#include "core/Crypto.h"
+
+using nlohmann::json;
+
+SessionTokens::SessionTokens(ServerContext& ctx) : _ctx(ctx) {}
+
+json SessionTokens::openSession(const std::string& userId) {
+    const std::string sessionId = crypto::newUuid();
+    auto guard = _ctx.db.lock();
+    _ctx.db.execute("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)",
+                    {sessionId, userId, _ctx.clock.nowSeconds()});
+    return sessionJson(userId, sessionId, newRefreshToken(sessionId));
+}
+
+std::string SessionTokens::newRefreshToken(const std::string& sessionId) {
+    const std::string token = crypto::base64Url(crypto::randomBytes(24));
+    _ctx.db.execute("INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)",
+                    {_ctx.digest("refresh", token), sessionId, _ctx.clock.nowSeconds()});
+    return token;
+}
+
+json SessionTokens::sessionJson(const std::string& userId, const std::string& sessionId,
+                                const std::string& refreshToken) {
+    const json user = userjson::load(_ctx.db, userId);
+    const std::int64_t now = _ctx.clock.nowSeconds();
+    return json{{"access_token", accessToken(user, sessionId, now)},
+                {"token_type", "bearer"},
+                {"expires_in", kAccessLifetimeSeconds},
+                {"expires_at", now + kAccessLifetimeSeconds},
+                {"refresh_token", refreshToken},
+                {"user", user}};
+}
+
+std::string SessionTokens::accessToken(const json& user, const std::string& sessionId, std::int64_t issuedAt) {
+    return _ctx.jwt.sign(json{{"iss", _ctx.baseUrl + "/auth/v1"},
+                              {"sub", user.at("id")},
+                              {"aud", "authenticated"},
+                              {"role", "authenticated"},
+                              {"iat", issuedAt},
+                              {"exp", issuedAt + kAccessLifetimeSeconds},
+                              {"email", user.at("email")},
+                              {"phone", ""},
+                              {"app_metadata", user.at("app_metadata")},
+                              {"user_metadata", user.at("user_metadata")},
+                              {"aal", "aal1"},
+                              {"amr", json::array({json{{"method", "password"}, {"timestamp", issuedAt}}})},
+                              {"session_id", sessionId},
+                              {"is_anonymous", false}});
+}
+
+TokenCheck SessionTokens::check(const std::string& header) const {
+    TokenCheck result;
+    if (header.empty())
+        return result;
+    static const std::string prefix = "Bearer ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) {
+        result.status = TokenCheck::Status::Invalid;
+        return result;
+    }
+    const std::string token = header.substr(prefix.size());
+    if (token == _ctx.options.anonKey) {
+        result.status = TokenCheck::Status::Anonymous;
+        return result;
+    }
+    const auto claims = _ctx.jwt.verify(token);
+    if (!claims || !(*claims)["sub"].is_string() || !(*claims)["session_id"].is_string() ||
+        !(*claims)["exp"].is_number_integer() || claims->value("role", "") != "authenticated") {
+        result.status = TokenCheck::Status::Invalid;
+        return result;
+    }
+    if ((*claims)["exp"].get<std::int64_t>() <= _ctx.clock.nowSeconds()) {
+        result.status = TokenCheck::Status::Expired;
+        return result;
+    }
+    const std::string userId = (*claims)["sub"];
+    const std::string sessionId = (*claims)["session_id"];
+    const auto rows = _ctx.db.query(
+        "SELECT u.email FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.id = ? AND s.user_id = ?",
+        {sessionId, userId});
+    if (rows.empty()) {
+        result.status = TokenCheck::Status::Revoked;
+        return result;
+    }
+    result.status = TokenCheck::Status::Valid;
+    result.caller = Caller{false, userId, sessionId, textOf(rows.front()[0])};
+    return result;
+}

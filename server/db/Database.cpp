@@ -1,0 +1,50 @@
+#include "db/Database.h"
+
+#include "db/SqlError.h"
+#include "db/Statement.h"
+
+#include <sqlite3.h>
+
+Database::Database(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
+        sqlite3_close(_db);
+        throw SqlError(SQLITE_CANTOPEN, "cannot open database " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(_db, 5000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec("PRAGMA foreign_keys=ON");
+}
+
+Database::~Database() {
+    sqlite3_close(_db);
+}
+
+void Database::exec(const std::string& sql) {
+    auto guard = lock();
+    char* error = nullptr;
+    if (sqlite3_exec(_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw SqlError(sqlite3_extended_errcode(_db), message);
+    }
+}
+
+std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<SqlValue>& params) {
+    auto guard = lock();
+    Statement stmt(_db, sql, params);
+    std::vector<SqlRow> rows;
+    while (stmt.step())
+        rows.push_back(stmt.row());
+    return rows;
+}
+
+int Database::execute(const std::string& sql, const std::vector<SqlValue>& params) {
+    auto guard = lock();
+    Statement stmt(_db, sql, params);
+    while (stmt.step()) {
+    }
+    return sqlite3_changes(_db);
+}

@@ -1,0 +1,32 @@
+#include "db/SchemaRegistry.h"
+
+#include "db/tables/TableList.h"
+
+SchemaRegistry SchemaRegistry::standard() {
+    SchemaRegistry registry;
+    // Registration point: one line per file under db/tables that adds tables and relations.
+    tables::addReferenceTables(registry);
+    tables::addCandidateTables(registry);
+    return registry;
+}
+
+void SchemaRegistry::add(TableSpec table) {
+    const std::string name = table.name;
+    _tables.insert_or_assign(name, std::move(table));
+}
+
+void SchemaRegistry::relate(Relation relation) {
+    _relations.push_back(std::move(relation));
+}
+
+const TableSpec* SchemaRegistry::find(const std::string& name) const {
+    const auto it = _tables.find(name);
+    return it == _tables.end() ? nullptr : &it->second;
+}
+
+std::optional<Relation> SchemaRegistry::relationBetween(const std::string& from, const std::string& to) const {
+    for (const Relation& r : _relations)
+        if ((r.parentTable == from && r.childTable == to) || (r.childTable == from && r.parentTable == to))
+            return r;
+    return std::nullopt;
+}

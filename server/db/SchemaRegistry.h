@@ -1,0 +1,24 @@
+#pragma once
+#include "db/TableSpec.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The tables and relations the data API knows. Table and column names in SQL come only from here.
+class SchemaRegistry {
+public:
+    // The registry with every table of the server.
+    static SchemaRegistry standard();
+
+    void add(TableSpec table);
+    void relate(Relation relation);
+    const TableSpec* find(const std::string& name) const;
+    // The relation joining `from` to `to` in either direction, if there is one.
+    std::optional<Relation> relationBetween(const std::string& from, const std::string& to) const;
+
+private:
+    std::map<std::string, TableSpec> _tables;
+    std::vector<Relation> _relations;
+};

@@ -1,0 +1,9 @@
+#pragma once
+#include "db/Migration.h"
+
+// One function per migration file; Migrator::all lists them.
+namespace migrations {
+Migration m001Auth();
+Migration m002CandidateData();
+Migration m003Storage();
+} // namespace migrations

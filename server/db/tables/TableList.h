@@ -1,0 +1,8 @@
+#pragma once
+
+class SchemaRegistry;
+
+namespace tables {
+void addReferenceTables(SchemaRegistry& registry);
+void addCandidateTables(SchemaRegistry& registry);
+} // namespace tables

@@ -1,0 +1,23 @@
+#pragma once
+#include "http/Caller.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+struct ServerContext;
+
+struct ProcedureCall {
+    ServerContext& ctx;
+    const Caller& caller;
+    const nlohmann::json& params;
+};
+
+// A remote procedure of the data API: its named parameters (all optional on the wire, a missing
+// one reads as null) and its body. Returning a discarded value answers 204 (void).
+struct Procedure {
+    std::vector<std::string> parameters;
+    bool requiresUser = true;
+    std::function<nlohmann::json(ProcedureCall&)> run;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class ProcedureRegistry;
+
+namespace procedures {
+void addSessionProcedures(ProcedureRegistry& registry);
+void addConsentProcedures(ProcedureRegistry& registry);
+} // namespace procedures
