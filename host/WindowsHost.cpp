@@ -116,11 +116,13 @@ public:
         if (eventType != "windows_generic_MSG" || !window_)
             return false;
         const MSG* msg = static_cast<const MSG*>(message);
-        const HWND hwnd = reinterpret_cast<HWND>(window_->winId());
+        const HWND hwnd = reinterpret_cast<HWND>(window_->internalWinId());
         if (msg->hwnd != hwnd)
             return false;
+        // Older SDK headers lack the colourisation message's name.
+        constexpr UINT kColourisationChanged = 0x0320; // WM_DWMCOLORIZATIONCOLORCHANGED
         const bool themeChanged =
-            msg->message == WM_DWMCOLORIZATIONCOLORCHANGED ||
+            msg->message == kColourisationChanged ||
             (msg->message == WM_SETTINGCHANGE && msg->lParam &&
              lstrcmpW(reinterpret_cast<LPCWSTR>(msg->lParam), L"ImmersiveColorSet") == 0);
         if (themeChanged)

@@ -1,8 +1,10 @@
 #include "host/plugins/SingleInstanceAppLinks.h"
 #include "tests/support/TestSupport.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,3 +187,42 @@ TEST(SingleLaunch, DefaultSocketIsPerUser) {
 }
 
 } // namespace
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// What an instance that crashed leaves behind: a socket file that nobody listens on.
+void leaveStaleSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    ASSERT_LT(static_cast<size_t>(encoded.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(path));
+}
+
+TEST(SingleLaunch, ASocketLeftByACrashIsReplaced) {
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("s"));
+    leaveStaleSocket(name);
+
+    host::SingleInstanceAppLinks links(name, kScheme, std::nullopt);
+    QStringList received;
+    links.setLinkHandler([&](const QString& link) { received << link; });
+    ASSERT_EQ(links.claim(), host::SingleInstanceAppLinks::Role::First);
+
+    host::SingleInstanceAppLinks second(name, kScheme, QStringLiteral("panelwise://login-callback"));
+    EXPECT_EQ(second.claim(), host::SingleInstanceAppLinks::Role::Forwarded);
+    ASSERT_TRUE(test::waitUntil([&] { return !received.isEmpty(); }));
+}
+
+} // namespace
+#endif
