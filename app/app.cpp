@@ -1,1 +1,184 @@
 #include "app/app.h"
+
+#include "backend/BackendClient.h"
+#include "core/async/Clock.h"
+#include "core/config/AppSettings.h"
+#include "core/router/OpeningHold.h"
+#include "core/router/SessionGate.h"
+#include "core/theme/AppTheme.h"
+#include "core/theme/BrandLogo.h"
+#include "core/theme/MessageBar.h"
+#include "core/ui/Router.h"
+#include "core/ui/StartupFailurePage.h"
+#include "data/providers/CoreProviders.h"
+#include "features/onboarding/SplashPage.h"
+#include "features/onboarding/WelcomePage.h"
+#include "platform/PluginRegistry.h"
+
+#include <QCoroSignal>
+#include <QFutureWatcher>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+const QString kMemoryOnlyNotice = QStringLiteral(
+    "This computer has no keyring service, so Panelwise cannot keep you signed in after you close it. "
+    "You will sign in again next time.");
+const QString kSplash = QStringLiteral("/splash");
+} // namespace
+
+const Provider<Router> routerProvider{[](Container& c) {
+    auto gate = c.read(sessionGateProvider);
+    auto hold = c.read(openingHoldProvider);
+    auto router = std::make_shared<Router>(*gate, *hold);
+    Router* r = router.get();
+    router->setScreen(QStringLiteral("/splash"), [](const RouteMatch&, const Location&) { return new SplashPage; });
+    router->setScreen(QStringLiteral("/welcome"),
+                      [r](const RouteMatch&, const Location&) { return new WelcomePage(*r); });
+    return router;
+}};
+
+namespace {
+// Completes when the decode finishes or the clock passes one second, whichever comes first.
+class LogoWait final : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    void finish() {
+        if (done)
+            return;
+        done = true;
+        Q_EMIT finished();
+    }
+Q_SIGNALS:
+    void finished();
+};
+} // namespace
+
+QCoro::Task<void> decodeOpeningLogo(Clock& clock, std::function<QImage()> decode) {
+    const QString path = BrandLogo::resourcePath(BrandLogo::Asset::Full);
+    if (!decode)
+        decode = [path] { return QImage(path); };
+    auto wait = std::make_shared<LogoWait>();
+    auto watcher = std::make_shared<QFutureWatcher<QImage>>();
+    QObject::connect(watcher.get(), &QFutureWatcherBase::finished, wait.get(), [wait, watcher, path] {
+        const QImage image = watcher->result();
+        if (!image.isNull())
+            QPixmapCache::insert(path, QPixmap::fromImage(image));
+        wait->finish();
+    });
+    TimerHandle timeout = clock.after(std::chrono::seconds(1), [wait] { wait->finish(); });
+    watcher->setFuture(QtConcurrent::run(decode));
+    if (!wait->done)
+        co_await qCoro(wait.get(), &LogoWait::finished);
+    timeout.cancel();
+}
+
+PanelwiseApp::PanelwiseApp(const platform::PluginRegistry& plugins, QStringList arguments, QWidget* parent,
+                           std::unique_ptr<Clock> clock)
+    : QWidget(parent), m_plugins(plugins), m_arguments(std::move(arguments)),
+      m_clock(clock ? std::move(clock) : std::make_unique<QtClock>()), m_container(std::make_unique<Container>()) {
+    setObjectName(QStringLiteral("panelwiseRoot"));
+    setWindowTitle(QStringLiteral("Panelwise"));
+    AppTheme::apply(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_container->overrideWith(platformProvider, std::make_shared<AppPlatform>(AppPlatform{&m_plugins, m_clock.get()}));
+}
+
+PanelwiseApp::~PanelwiseApp() {
+    // Pages go before the container whose entries they watch.
+    if (m_router && m_router->view())
+        delete m_router->view();
+}
+
+QCoro::Task<void> PanelwiseApp::start() {
+    QPointer<PanelwiseApp> self(this);
+    initLocale();
+    std::shared_ptr<BackendClient> client;
+    QString failure;
+    try {
+        client = m_container->read(backendClientProvider);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    // The client and the logo start together; nothing else runs until both are done.
+    auto logo = decodeOpeningLogo(*m_clock);
+    if (client) {
+        try {
+            co_await client->initialize();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = tr("Unknown error");
+        }
+    }
+    co_await std::move(logo);
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        showStartupFailure(failure);
+        co_return;
+    }
+    mount();
+}
+
+void PanelwiseApp::mount() {
+    m_router = m_container->read(routerProvider).get();
+    QStackedWidget* view = m_router->view();
+    view->setParent(this);
+    layout()->addWidget(view);
+    m_router->go(kSplash);
+    m_started = true;
+
+    auto client = m_container->read(backendClientProvider);
+    if (!client->sessionPersisted()) {
+        // Said once, when the splash gives way, so it is not hidden behind it.
+        auto hold = m_container->read(openingHoldProvider);
+        QPointer<PanelwiseApp> self(this);
+        connect(hold.get(), &OpeningHold::changed, this, [self] {
+            if (self)
+                self->announceMemoryOnlySession();
+        }, Qt::SingleShotConnection);
+    }
+
+    if (platform::AppLinks* links = m_plugins.appLinks) {
+        QPointer<PanelwiseApp> self(this);
+        links->setLinkHandler([self](const QString& link) {
+            if (self)
+                self->openLink(link);
+        });
+        if (auto launch = links->launchLink())
+            openLink(*launch);
+    }
+    Q_EMIT mounted();
+}
+
+void PanelwiseApp::announceMemoryOnlySession() { MessageBar::show(this, kMemoryOnlyNotice); }
+
+QCoro::Task<void> PanelwiseApp::openLink(QString link) {
+    QPointer<PanelwiseApp> self(this);
+    auto client = m_container->read(backendClientProvider);
+    try {
+        co_await client->handleAppLink(link);
+    } catch (const AuthError& error) {
+        if (self)
+            showError(this, error.message.isEmpty() ? tr("The link could not be used.") : error.message);
+    } catch (...) {
+        if (self)
+            showError(this, std::current_exception());
+    }
+}
+
+void PanelwiseApp::showStartupFailure(const QString& reason) {
+    auto* page = new StartupFailurePage(reason, this);
+    layout()->addWidget(page);
+    m_started = true;
+    Q_EMIT mounted();
+}
+
+#include "app.moc"

@@ -27,15 +27,16 @@ bool DeviceIdentity::isValidUuid(const QString& text) {
 }
 
 QCoro::Task<QString> DeviceIdentity::installationId() {
+    // co_return copies explicitly: QCoro 0.8 moves from an lvalue given to co_return.
     if (m_id)
-        co_return *m_id;
+        co_return QString(*m_id);
     if (m_pending) {
         std::shared_ptr<Pending> pending = m_pending;
         if (!pending->finished)
             co_await qCoro(pending.get(), &Pending::done);
         if (pending->error)
             std::rethrow_exception(pending->error);
-        co_return *pending->id;
+        co_return QString(*pending->id);
     }
     auto pending = std::make_shared<Pending>();
     m_pending = pending;
@@ -52,7 +53,7 @@ QCoro::Task<QString> DeviceIdentity::installationId() {
     Q_EMIT pending->done();
     if (pending->error)
         std::rethrow_exception(pending->error);
-    co_return *pending->id;
+    co_return QString(*pending->id);
 }
 
 QCoro::Task<QString> DeviceIdentity::load() {

@@ -123,13 +123,15 @@ TEST(ManualClock, FiresInDueOrderAndHonoursCancel) {
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
+QCoro::Task<void> waitThenMark(Clock& clock, bool& done) {
+    co_await clock.delay(std::chrono::seconds(90));
+    done = true;
+}
+
 TEST(ManualClock, DelayResumesOnlyWhenTimeHasPassed) {
     ManualClock clock;
     bool done = false;
-    auto task = [&]() -> QCoro::Task<void> {
-        co_await clock.delay(std::chrono::seconds(90));
-        done = true;
-    }();
+    auto task = waitThenMark(clock, done);
     clock.advance(std::chrono::seconds(89));
     EXPECT_FALSE(done);
     clock.advance(std::chrono::seconds(1));

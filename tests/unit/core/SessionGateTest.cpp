@@ -161,13 +161,16 @@ TEST(DeviceIdentity, ReplacesAnInvalidIdentifierOnce) {
     }
 }
 
+// A coroutine function, not a capturing lambda: the lambda object would die before the coroutine.
+QCoro::Task<void> fetchInto(DeviceIdentity& identity, QString& out) { out = co_await identity.installationId(); }
+
 TEST(DeviceIdentity, OverlappingFirstCallsShareOneIdentifier) {
     ManualClock clock;
     SlowStore store(clock);
     DeviceIdentity identity(store);
     QString first, second;
-    auto a = [&]() -> QCoro::Task<void> { first = co_await identity.installationId(); }();
-    auto b = [&]() -> QCoro::Task<void> { second = co_await identity.installationId(); }();
+    auto a = fetchInto(identity, first);
+    auto b = fetchInto(identity, second);
     clock.advance(std::chrono::milliseconds(50));
     test::await(std::move(a));
     test::await(std::move(b));
@@ -175,6 +178,9 @@ TEST(DeviceIdentity, OverlappingFirstCallsShareOneIdentifier) {
     EXPECT_EQ(first, second);
     EXPECT_EQ(store.inner.reads, 1);
     EXPECT_EQ(store.inner.writes, 1);
+    // Later calls get the held value again (and nothing was moved out of it).
+    EXPECT_EQ(test::await(identity.installationId()), first);
+    EXPECT_EQ(test::await(identity.installationId()), first);
 }
 
 TEST(DeviceIdentity, StoreFailureFailsTheCallerAndIsRetriedLater) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+// The brand logo at a given width (height follows the image), announced to screen readers as one
+// image with the app's description.
+class BrandLogo final : public QLabel {
+    Q_OBJECT
+public:
+    enum class Asset { Full, Header };
+    static constexpr const char* kAccessibleLabel = "Panelwise, UK doctors' interview practice app";
+
+    explicit BrandLogo(int width, Asset asset = Asset::Full, QWidget* parent = nullptr);
+    void setLogoWidth(int width);
+    int logoWidth() const { return m_width; }
+    static QString resourcePath(Asset asset);
+
+private:
+    Asset m_asset;
+    int m_width = 0;
+};

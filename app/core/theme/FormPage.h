@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class QWidget;
+class Router;
+
+// The frame of the narrow form pages: an app bar only when titled, then a scrolling body whose
+// column is centred and at most 440 wide, the children stretched to that width.
+namespace FormPage {
+
+constexpr int kMaxWidth = 440;
+
+// Lays `children` out on `page`. The router (when given) decides between back and home buttons.
+void build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title = std::nullopt,
+           Router* router = nullptr);
+
+// An app bar: leading button (from backOrHome), the title, the accent line underneath.
+QWidget* appBar(const QString& title, Router* router, QWidget* parent = nullptr);
+
+// For an app bar's leading place: a back button when the router can go back, otherwise a home
+// button (tooltip "Home") that goes to the dashboard.
+QWidget* backOrHome(Router& router, QWidget* parent = nullptr);
+
+} // namespace FormPage
