@@ -16,11 +16,12 @@ struct DeleteLater {
     }
 };
 
-// Network-layer (1-199) and protocol (300-399) failures mean there is no usable HTTP answer;
-// the other codes merely mirror an HTTP status the reply does carry.
+// Network-layer and proxy failures (1-199) mean the answer is missing or cut short; the other
+// codes mirror an HTTP status (400 becomes a "protocol" code, for instance) and are read as such,
+// while a reply with no status at all is caught separately.
 bool isTransportFailure(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
-    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+    return code >= 1 && code < 200;
 }
 
 } // namespace
