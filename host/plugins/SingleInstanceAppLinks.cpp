@@ -7,7 +7,9 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -102,20 +104,31 @@ void SingleInstanceAppLinks::listen() {
 }
 
 void SingleInstanceAppLinks::accept(QLocalSocket* socket) {
-    auto buffer = std::make_shared<QByteArray>();
+    struct Incoming {
+        QByteArray buffer;
+        bool done = false;
+    };
+    auto incoming = std::make_shared<Incoming>();
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(kReceiveWaitMs, socket, [socket] { socket->abort(); });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
-        buffer->append(socket->read(kLongestMessage + 1 - buffer->size()));
-        const qsizetype end = buffer->indexOf('\n');
-        if (end < 0) {
-            if (buffer->size() > kLongestMessage)
-                socket->abort();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, incoming] {
+        // One message per connection: whatever follows the first line is ignored.
+        if (incoming->done) {
+            socket->readAll();
             return;
         }
-        const QByteArray line = buffer->left(end);
-        buffer->clear();
-        // One message per connection: whatever follows the line is ignored.
+        incoming->buffer.append(socket->read(kLongestMessage + 1 - incoming->buffer.size()));
+        const qsizetype end = incoming->buffer.indexOf('\n');
+        if (end < 0) {
+            if (incoming->buffer.size() > kLongestMessage) {
+                incoming->done = true;
+                socket->abort();
+            }
+            return;
+        }
+        incoming->done = true;
+        const QByteArray line = incoming->buffer.left(end);
+        incoming->buffer.clear();
         socket->disconnectFromServer();
         receive(line);
     });

@@ -161,6 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
         StrangerCase{"oversized_link", QByteArray("panelwise://x?") + QByteArray(5000, 'a') + '\n', false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TwoLaunches, OnlyTheFirstLineOfAConnectionCounts) {
+    first.setLinkHandler([this](const QString& link) { links << link; });
+    const QByteArray a("panelwise://login-callback?code=a\n");
+    const QByteArray b("panelwise://login-callback?code=b\n");
+    sendRaw(a + b, false);
+    ASSERT_TRUE(test::waitUntil([&] { return activations == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(links, QStringList{QStringLiteral("panelwise://login-callback?code=a")});
+}
+
 TEST(SingleLaunch, WithNoRunningInstanceBecomesTheFirst) {
     QTemporaryDir folder;
     const QString link = QStringLiteral("panelwise://login-callback");
