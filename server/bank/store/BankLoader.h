@@ -1,0 +1,35 @@
+#pragma once
+
+#include "bank/Bank.h"
+#include "bank/Problem.h"
+
+#include <filesystem>
+#include <vector>
+
+class Database;
+
+namespace panelwise::bank {
+
+// Writes the content of the bank into the server's database. Loading is idempotent: every load
+// makes the tables match the content (changed rows updated, new rows added), in one transaction.
+// Candidates' own rows (personal questions, history) are never touched, and bank rows are never
+// deleted: what left the content is retired, so stored references keep resolving.
+class BankLoader {
+public:
+    explicit BankLoader(Database& db) : _db(db) {}
+
+    // Reads and validates the content folder, then loads it. A bank with any problem is not loaded
+    // (the last good one stays) and the problems are returned.
+    std::vector<Problem> loadDirectory(const std::filesystem::path& contentDir);
+    void load(const Bank& bank);
+
+private:
+    void loadPathways(const Bank& bank);
+    void loadSpecialties(const Bank& bank);
+    void loadCategory(const Category& category);
+    void loadQuestion(const Category& category, const Question& question, int sortOrder);
+
+    Database& _db;
+};
+
+} // namespace panelwise::bank
