@@ -102,7 +102,8 @@ QCoro::Task<void> QtSpeechSynthesiser::setSpeechRate(double rate) {
 
 QCoro::Task<int> QtSpeechSynthesiser::speak(QString text) {
     QTextToSpeech& tts = engine();
-    if (tts.state() == QTextToSpeech::Error)
+    // An engine that never started cannot take the text; after a failed utterance it may.
+    if (tts.state() == QTextToSpeech::Error && tts.errorReason() == QTextToSpeech::ErrorReason::Initialization)
         co_return 0;
     tts.say(text);
     co_return 1;
