@@ -64,12 +64,27 @@ void BankSummary::print(std::ostream& out) const {
     printTotals(out);
 }
 
+void BankSummary::printPathway(std::ostream& out, const std::string& pathway) const {
+    int categories = 0;
+    int published = 0;
+    int questions = 0;
+    for (const Category& category : _bank.categories) {
+        if (category.pathway == pathway) {
+            ++categories;
+            published += publishedIn(category);
+            questions += static_cast<int>(category.questions.size());
+        }
+    }
+    out << "\n" << pathway << ": " << categories << " categories, " << published << " published, "
+        << questions - published << " in review\n";
+}
+
 void BankSummary::printCategories(std::ostream& out) const {
     std::string pathway;
     for (const Category& category : _bank.categories) {
         if (category.pathway != pathway) {
             pathway = category.pathway;
-            out << "\n" << pathway << "\n";
+            printPathway(out, pathway);
         }
         const int published = publishedIn(category);
         const int inReview = static_cast<int>(category.questions.size()) - published;

@@ -30,6 +30,7 @@ public:
 
 private:
     void count(const Question& question);
+    void printPathway(std::ostream& out, const std::string& pathway) const;
     void printCategories(std::ostream& out) const;
     void printTotals(std::ostream& out) const;
 

@@ -33,7 +33,7 @@ TEST(BankSummaryTest, PrintsCategoriesAndTotals) {
     BankSummary(bank).print(out);
     const std::string text = out.str();
     EXPECT_NE(text.find("Pathways: 1 active, 1 inactive"), std::string::npos) << text;
-    EXPECT_NE(text.find("clinical"), std::string::npos) << text;
+    EXPECT_NE(text.find("st3: 1 categories, 4 published, 1 in review"), std::string::npos) << text;
     EXPECT_NE(text.find("in review 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Formats: knowledge 1 experience 1 scenario 1 reflective 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Model answers: 2 of 4 published (50.0%)"), std::string::npos) << text;
