@@ -138,6 +138,11 @@ public:
     }
 
     template <typename T>
+    void overrideWith(const Provider<T>& provider, std::function<std::shared_ptr<T>(Container&)> create) {
+        m_overrides[&provider] = std::move(create);
+    }
+
+    template <typename T>
     void overrideWith(const AsyncProvider<T>& provider, std::function<QCoro::Task<T>(Container&)> load) {
         m_overrides[&provider] = std::move(load);
     }

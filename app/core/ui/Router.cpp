@@ -45,6 +45,11 @@ Location Router::resolve(const Location& location) const {
 }
 
 QWidget* Router::build(const Location& location) {
+    m_buildDepth = m_stack.size() + 1;
+    struct Reset {
+        std::size_t& depth;
+        ~Reset() { depth = 0; }
+    } reset{m_buildDepth};
     const auto match = matchRoute(location.path);
     QWidget* page = nullptr;
     if (match) {

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStackedWidget>
 #include <functional>
 #include <vector>
 
@@ -30,13 +31,15 @@ public:
     void setScreen(const QString& pattern, ScreenFactory factory);
 
     // The widget that shows the top page. Owned by the caller once taken (parent it).
-    QStackedWidget* view() const { return m_view; }
+    QStackedWidget* view() const { return m_view.data(); }
 
     void go(const QString& location);
     void push(const QString& location);
     void replace(const QString& location);
     void pop();
-    bool canPop() const { return m_stack.size() > 1; }
+    // While a page is being built this answers for that page, so its app bar can choose between
+    // back and home.
+    bool canPop() const { return (m_buildDepth ? m_buildDepth : m_stack.size()) > 1; }
 
     Location current() const;
     QWidget* currentPage() const;
@@ -59,7 +62,8 @@ private:
 
     SessionGate& m_gate;
     OpeningHold& m_hold;
-    QStackedWidget* m_view;
+    QPointer<QStackedWidget> m_view;
     QHash<QString, ScreenFactory> m_screens;
     std::vector<Entry> m_stack;
+    std::size_t m_buildDepth = 0; // depth of the page being built, 0 when none
 };

@@ -1,0 +1,48 @@
+#include "tests/support/AppHarness.h"
+
+#include "BuildSettings.h"
+#include "backend/BackendClient.h"
+#include "core/router/Location.h"
+#include "core/ui/Router.h"
+#include "data/providers/CoreProviders.h"
+#include "tests/support/TestSupport.h"
+
+namespace test {
+
+AppHarness::AppHarness(QUrl backend) {
+    window.resize(1280, 720);
+    auto ownedClock = std::make_unique<ManualClock>();
+    clock = ownedClock.get();
+    app = new PanelwiseApp(platform.registry, {}, &window, std::move(ownedClock));
+    app->resize(window.size());
+    BackendSettings settings;
+    settings.baseUrl = backend;
+    settings.anonKey = QString::fromUtf8(PANELWISE_ANON_KEY);
+    settings.confirmLink = QString::fromUtf8(PANELWISE_CONFIRM_LINK);
+    app->container().overrideWith(backendClientProvider,
+                                  std::make_shared<BackendClient>(settings, &platform.store, *clock));
+}
+
+AppHarness::~AppHarness() { delete app; }
+
+bool AppHarness::start() {
+    window.show();
+    app->start();
+    return waitUntil([this] { return app->started(); }, 15000);
+}
+
+void AppHarness::passOpeningHold() { clock->advance(std::chrono::milliseconds(1500)); }
+
+Router& AppHarness::router() const { return *app->router(); }
+
+std::shared_ptr<BackendClient> AppHarness::client() const { return app->container().read(backendClientProvider); }
+
+QString AppHarness::location() const { return app->router() ? router().current().toString() : QString(); }
+
+QWidget* AppHarness::page() const { return app->router() ? router().currentPage() : nullptr; }
+
+bool AppHarness::waitForPath(const QString& path, int timeoutMs) const {
+    return waitUntil([&] { return app->router() && router().current().path == path; }, timeoutMs);
+}
+
+} // namespace test

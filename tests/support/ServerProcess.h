@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <memory>
+
+namespace test {
+
+// A real panelwise-server on a free loopback port with a fresh data directory, for tests whose
+// behaviour crosses the wire. Stopped (and its data removed) when the object goes.
+class ServerProcess {
+public:
+    explicit ServerProcess(QStringList extraArguments = {});
+    ~ServerProcess();
+
+    bool running() const { return m_url.isValid(); }
+    QUrl baseUrl() const { return m_url; }
+    QString dataDir() const { return m_dir.path(); }
+    // The server's outbox, newest first: [{"id","to","subject","body","sent_at"}].
+    QJsonArray mail() const;
+    // The first run of `digits` digits in the newest message to `to` (empty when none).
+    QString latestCode(const QString& to, int digits = 6) const;
+    // The first http(s) link in the newest message to `to`.
+    QString latestLink(const QString& to) const;
+    // Moves the server's clock forward (the server runs with its test clock on).
+    bool advanceClock(int seconds) const;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QUrl m_url;
+};
+
+} // namespace test
