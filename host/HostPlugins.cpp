@@ -4,12 +4,15 @@ namespace host {
 
 namespace {
 
-QString appScheme() { return QStringLiteral(PANELWISE_LINK_SCHEME); }
+QString appScheme() {
+    return QStringLiteral(PANELWISE_LINK_SCHEME);
+}
 
 } // namespace
 
 HostPlugins::HostPlugins(const QString& appLinksServerName, const QStringList& userArguments)
-    : appLinks_(appLinksServerName, appScheme(), SingleInstanceAppLinks::launchLinkIn(userArguments, appScheme())) {
+    : appLinks_(appLinksServerName, appScheme(),
+                SingleInstanceAppLinks::launchLinkIn(userArguments, appScheme())) {
     registry_.add(&appLinks_);
     registry_.add(&secureStore_);
     registry_.add(&speechOutput_);

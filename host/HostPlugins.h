@@ -13,7 +13,7 @@ namespace host {
 // in the fixed order: application links, secure store, speech output, speech recognition,
 // link launcher. Must outlive everything the module builds.
 class HostPlugins {
-public:
+  public:
     // `userArguments` are the program's arguments after its path; the launch link comes from them.
     HostPlugins(const QString& appLinksServerName, const QStringList& userArguments);
     HostPlugins(const HostPlugins&) = delete;
@@ -22,7 +22,7 @@ public:
     SingleInstanceAppLinks& appLinks() { return appLinks_; }
     const platform::PluginRegistry& registry() const { return registry_; }
 
-private:
+  private:
     SingleInstanceAppLinks appLinks_;
     QtKeychainSecureStore secureStore_;
     QtSpeechSynthesiser speechOutput_;

@@ -8,7 +8,7 @@ namespace host {
 // logical pixels, holding a content area that fills it and that the module draws into.
 class HostWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr QPoint kOrigin{10, 10};
     static constexpr QSize kSize{1280, 720};
 
@@ -20,7 +20,7 @@ public:
     // hands over its link.
     void bringToFront();
 
-private:
+  private:
     QWidget* contentArea_;
 };
 

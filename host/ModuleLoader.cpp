@@ -27,12 +27,14 @@ std::optional<QString> ModuleLoader::start(const platform::PluginRegistry& plugi
                                            std::vector<std::string> arguments) {
     // QLibrary would also try other names and suffixes; only the module file itself will do.
     if (!QFileInfo(library_.fileName()).isFile())
-        return QStringLiteral("The application module %1 is missing.").arg(QDir::toNativeSeparators(library_.fileName()));
+        return QStringLiteral("The application module %1 is missing.")
+            .arg(QDir::toNativeSeparators(library_.fileName()));
     if (!library_.load())
         return QStringLiteral("The application module could not be loaded: %1").arg(library_.errorString());
     const auto entry = reinterpret_cast<PanelwiseModuleStart>(library_.resolve(kPanelwiseModuleEntry));
     if (!entry)
-        return QStringLiteral("The application module has no entry %1.").arg(QLatin1String(kPanelwiseModuleEntry));
+        return QStringLiteral("The application module has no entry %1.")
+            .arg(QLatin1String(kPanelwiseModuleEntry));
 
     arguments_ = std::move(arguments);
     argv_.clear();
@@ -46,4 +48,3 @@ std::optional<QString> ModuleLoader::start(const platform::PluginRegistry& plugi
 }
 
 } // namespace host
-

@@ -23,7 +23,7 @@ std::vector<std::string> moduleArguments(const QStringList& programArguments);
 // process (its code backs the widgets it creates), and the arguments it was given stay alive
 // as long as this object.
 class ModuleLoader {
-public:
+  public:
     // Where the module lives: "data/app.so" beside the program.
     static QString defaultModulePath();
 
@@ -39,7 +39,7 @@ public:
     // The loaded library, so that callers (and tests) can resolve further symbols.
     QLibrary& library() { return library_; }
 
-private:
+  private:
     QLibrary library_;
     std::vector<std::string> arguments_;
     std::vector<const char*> argv_;

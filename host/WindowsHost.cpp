@@ -7,9 +7,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <cstdio>
+#include <dwmapi.h>
 #include <iostream>
 #include <windows.h>
-#include <dwmapi.h>
 #endif
 
 namespace host {
@@ -18,8 +18,12 @@ namespace {
 
 constexpr std::size_t kLongestArgument = 32767;
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 void appendUtf8(std::string& out, char32_t codePoint) {
     if (codePoint < 0x80) {
@@ -56,7 +60,8 @@ std::string utf8FromUtf16(const char16_t* text) {
             // A pair cut by the length limit is as invalid as any other lone half.
             if (i + 1 >= length || !isLowSurrogate(text[i + 1]))
                 return {};
-            const char32_t codePoint = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+            const char32_t codePoint =
+                0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
             appendUtf8(out, codePoint);
             ++i;
         } else if (isLowSurrogate(unit)) {
@@ -87,8 +92,9 @@ namespace {
 std::optional<quint32> readAppsUseLightTheme() {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
     if (status != ERROR_SUCCESS)
         return std::nullopt;
     return static_cast<quint32>(value);
@@ -107,7 +113,7 @@ void applyTitleBarTheme(HWND window) {
 // Reapplies the theme when the user switches between light and dark app mode.
 // A child of the window, so it stops filtering when the window goes.
 class TitleBarThemeFilter : public QObject, public QAbstractNativeEventFilter {
-public:
+  public:
     explicit TitleBarThemeFilter(QWidget* window) : QObject(window), window_(window) {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -130,7 +136,7 @@ public:
         return false; // Qt still handles the message.
     }
 
-private:
+  private:
     QPointer<QWidget> window_;
 };
 

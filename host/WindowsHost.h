@@ -29,13 +29,13 @@ std::optional<bool> darkTitleBarFor(std::optional<quint32> appsUseLightTheme);
 // Process-wide Windows set-up for the life of the program: attaches the parent's console (or
 // opens one under a debugger) and initialises COM for the main thread; undoes COM when it goes.
 class WindowsSession {
-public:
+  public:
     WindowsSession();
     ~WindowsSession();
     WindowsSession(const WindowsSession&) = delete;
     WindowsSession& operator=(const WindowsSession&) = delete;
 
-private:
+  private:
     bool comInitialised_ = false;
 };
 

@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
     host::followTitleBarTheme(&window);
     plugins.appLinks().setActivationHandler([&window] { window.bringToFront(); });
 
-    if (const std::optional<QString> failure =
-            module.start(plugins.registry(), window.contentArea(), host::moduleArguments(QCoreApplication::arguments())))
+    if (const std::optional<QString> failure = module.start(
+            plugins.registry(), window.contentArea(), host::moduleArguments(QCoreApplication::arguments())))
         return failWith(*failure);
 
     // Shown once the module has put up its first page, so the user never sees an empty frame.

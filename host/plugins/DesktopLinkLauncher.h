@@ -10,7 +10,7 @@ namespace host {
 // from server content (further-reading links), so only web and mail schemes are handed on: a
 // file or program address from outside must never start something on the machine.
 class DesktopLinkLauncher : public platform::LinkLauncher {
-public:
+  public:
     using Opener = std::function<bool(const QUrl&)>;
 
     // By default the desktop's own handler (QDesktopServices) opens the address.
@@ -20,7 +20,7 @@ public:
 
     QCoro::Task<bool> open(QUrl url) override;
 
-private:
+  private:
     Opener opener_;
 };
 

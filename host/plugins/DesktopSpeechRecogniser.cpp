@@ -2,7 +2,9 @@
 
 namespace host {
 
-std::optional<QString> DesktopSpeechRecogniser::engineId() const { return std::nullopt; }
+std::optional<QString> DesktopSpeechRecogniser::engineId() const {
+    return std::nullopt;
+}
 
 QCoro::Task<bool> DesktopSpeechRecogniser::initialise(std::function<void(const QString&)>,
                                                       std::function<void(const QString&)>) {
@@ -10,9 +12,13 @@ QCoro::Task<bool> DesktopSpeechRecogniser::initialise(std::function<void(const Q
     co_return false;
 }
 
-std::optional<QString> DesktopSpeechRecogniser::lastError() const { return lastError_; }
+std::optional<QString> DesktopSpeechRecogniser::lastError() const {
+    return lastError_;
+}
 
-QCoro::Task<bool> DesktopSpeechRecogniser::hasPermission() { co_return false; }
+QCoro::Task<bool> DesktopSpeechRecogniser::hasPermission() {
+    co_return false;
+}
 
 QCoro::Task<void> DesktopSpeechRecogniser::listen(platform::ListenOptions,
                                                   std::function<void(const QString&, bool)>) {
@@ -20,12 +26,20 @@ QCoro::Task<void> DesktopSpeechRecogniser::listen(platform::ListenOptions,
     co_return;
 }
 
-QCoro::Task<void> DesktopSpeechRecogniser::stop() { co_return; }
+QCoro::Task<void> DesktopSpeechRecogniser::stop() {
+    co_return;
+}
 
-QCoro::Task<void> DesktopSpeechRecogniser::cancel() { co_return; }
+QCoro::Task<void> DesktopSpeechRecogniser::cancel() {
+    co_return;
+}
 
-bool DesktopSpeechRecogniser::isListening() const { return false; }
+bool DesktopSpeechRecogniser::isListening() const {
+    return false;
+}
 
-QCoro::Task<QStringList> DesktopSpeechRecogniser::locales() { co_return QStringList{}; }
+QCoro::Task<QStringList> DesktopSpeechRecogniser::locales() {
+    co_return QStringList{};
+}
 
 } // namespace host

@@ -7,7 +7,7 @@ namespace host {
 // The desktop offers no speech recogniser: this binding identifies no engine, never becomes
 // ready and refuses to listen, so spoken answers report themselves unavailable and answers are typed.
 class DesktopSpeechRecogniser : public platform::SpeechRecogniser {
-public:
+  public:
     static QString unavailableText() { return QStringLiteral("speech recognition not available"); }
 
     std::optional<QString> engineId() const override;
@@ -22,7 +22,7 @@ public:
     bool isListening() const override;
     QCoro::Task<QStringList> locales() override;
 
-private:
+  private:
     std::optional<QString> lastError_;
 };
 

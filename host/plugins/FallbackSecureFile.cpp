@@ -21,7 +21,9 @@ constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeO
 
 FallbackSecureFile::FallbackSecureFile(QString folder) : folder_(std::move(folder)) {}
 
-QString FallbackSecureFile::filePath() const { return QDir(folder_).filePath(QStringLiteral("store.json")); }
+QString FallbackSecureFile::filePath() const {
+    return QDir(folder_).filePath(QStringLiteral("store.json"));
+}
 
 std::optional<QString> FallbackSecureFile::read(const QString& key) const {
     const QJsonValue value = load().value(key);

@@ -11,7 +11,7 @@ namespace host {
 // atomically with owner-only permissions (0600). A damaged file reads as empty rather than
 // stopping the app; the next write replaces it.
 class FallbackSecureFile {
-public:
+  public:
     explicit FallbackSecureFile(QString folder);
 
     QString filePath() const;
@@ -21,7 +21,7 @@ public:
     void write(const QString& key, const QString& value);
     void remove(const QString& key);
 
-private:
+  private:
     QJsonObject load() const;
     void save(const QJsonObject& values);
 

@@ -1,8 +1,8 @@
 #include "host/plugins/QtKeychainSecureStore.h"
 
 #include <QCoroSignal>
-#include <QStandardPaths>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTimer>
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -54,15 +54,19 @@ bool QtKeychainSecureStore::keychainAvailable() {
 }
 
 QString QtKeychainSecureStore::defaultFallbackFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("local-store"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("local-store"));
 }
 
-QtKeychainSecureStore::QtKeychainSecureStore() : QtKeychainSecureStore(keychainAvailable(), defaultFallbackFolder()) {}
+QtKeychainSecureStore::QtKeychainSecureStore()
+    : QtKeychainSecureStore(keychainAvailable(), defaultFallbackFolder()) {}
 
 QtKeychainSecureStore::QtKeychainSecureStore(bool keychainBacked, QString fallbackFolder)
     : keychainBacked_(keychainBacked), fallback_(std::move(fallbackFolder)) {}
 
-bool QtKeychainSecureStore::isKeychainBacked() const { return keychainBacked_; }
+bool QtKeychainSecureStore::isKeychainBacked() const {
+    return keychainBacked_;
+}
 
 FallbackSecureFile& QtKeychainSecureStore::fallbackFor(const QString& key) {
     if (!isFallbackKey(key))

@@ -13,7 +13,7 @@ namespace host {
 // and the withdrawal queue) in an owner-only file, and refuses every other key: a session's
 // refresh token is never written in the clear.
 class QtKeychainSecureStore : public platform::SecureStore {
-public:
+  public:
     static QString serviceName() { return QStringLiteral("Panelwise"); }
 
     // Whether this session offers a keychain. Asked once, at start.
@@ -30,7 +30,7 @@ public:
     QCoro::Task<void> write(QString key, QString value) override;
     QCoro::Task<void> remove(QString key) override;
 
-private:
+  private:
     // The fallback file, after refusing a key that must not be kept in the clear.
     FallbackSecureFile& fallbackFor(const QString& key);
 

@@ -74,7 +74,9 @@ void QtSpeechSynthesiser::handleState(QTextToSpeech::State state, const QString&
     }
 }
 
-void QtSpeechSynthesiser::setHandlers(platform::SpeechHandlers handlers) { handlers_ = std::move(handlers); }
+void QtSpeechSynthesiser::setHandlers(platform::SpeechHandlers handlers) {
+    handlers_ = std::move(handlers);
+}
 
 // Qt's say() never waits for the end of the utterance, which is what the app asks for.
 void QtSpeechSynthesiser::setAwaitSpeakCompletion(bool) {}
@@ -103,7 +105,8 @@ QCoro::Task<void> QtSpeechSynthesiser::setSpeechRate(double rate) {
 QCoro::Task<int> QtSpeechSynthesiser::speak(QString text) {
     QTextToSpeech& tts = engine();
     // An engine that never started cannot take the text; after a failed utterance it may.
-    if (tts.state() == QTextToSpeech::Error && tts.errorReason() == QTextToSpeech::ErrorReason::Initialization)
+    if (tts.state() == QTextToSpeech::Error &&
+        tts.errorReason() == QTextToSpeech::ErrorReason::Initialization)
         co_return 0;
     tts.say(text);
     co_return 1;

@@ -14,7 +14,7 @@ namespace host {
 // so that a run that never reads aloud (and every test) never starts a speech daemon.
 class QtSpeechSynthesiser : public QObject, public platform::SpeechSynthesiser {
     Q_OBJECT
-public:
+  public:
     // The rate the app asks for at normal speed.
     static constexpr double kNormalRate = 0.45;
 
@@ -24,7 +24,8 @@ public:
     static double qtRateFor(double rate);
 
     // The voice as the app lists it; the locale as a language-territory tag such as "en-GB".
-    static platform::SynthVoiceMap voiceMap(const QString& name, const QLocale& locale, QVoice::Gender gender);
+    static platform::SynthVoiceMap voiceMap(const QString& name, const QLocale& locale,
+                                            QVoice::Gender gender);
 
     explicit QtSpeechSynthesiser(QObject* parent = nullptr);
     ~QtSpeechSynthesiser() override;
@@ -41,7 +42,7 @@ public:
     // events. Public so that the translation can be checked without an engine.
     void handleState(QTextToSpeech::State state, const QString& errorText = {});
 
-private:
+  private:
     QTextToSpeech& engine();
 
     std::unique_ptr<QTextToSpeech> engine_;

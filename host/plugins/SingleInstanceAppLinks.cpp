@@ -25,7 +25,8 @@ constexpr int kForwardWaitMs = 2000;
 constexpr int kReceiveWaitMs = 5000;
 
 bool hasControlCharacters(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace
@@ -49,7 +50,8 @@ bool SingleInstanceAppLinks::isAppLink(const QString& text, const QString& schem
     return url.isValid() && url.scheme().compare(scheme, Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QString> SingleInstanceAppLinks::launchLinkIn(const QStringList& arguments, const QString& scheme) {
+std::optional<QString> SingleInstanceAppLinks::launchLinkIn(const QStringList& arguments,
+                                                            const QString& scheme) {
     for (const QString& argument : arguments) {
         if (isAppLink(argument, scheme))
             return argument;
@@ -57,8 +59,8 @@ std::optional<QString> SingleInstanceAppLinks::launchLinkIn(const QStringList& a
     return std::nullopt;
 }
 
-SingleInstanceAppLinks::SingleInstanceAppLinks(QString serverName, QString scheme, std::optional<QString> launchLink,
-                                               QObject* parent)
+SingleInstanceAppLinks::SingleInstanceAppLinks(QString serverName, QString scheme,
+                                               std::optional<QString> launchLink, QObject* parent)
     : QObject(parent), serverName_(std::move(serverName)), scheme_(std::move(scheme)),
       launchLink_(std::move(launchLink)) {}
 
@@ -156,7 +158,9 @@ void SingleInstanceAppLinks::setActivationHandler(std::function<void()> handler)
     activationHandler_ = std::move(handler);
 }
 
-std::optional<QString> SingleInstanceAppLinks::launchLink() const { return launchLink_; }
+std::optional<QString> SingleInstanceAppLinks::launchLink() const {
+    return launchLink_;
+}
 
 void SingleInstanceAppLinks::setLinkHandler(std::function<void(const QString&)> handler) {
     linkHandler_ = std::move(handler);

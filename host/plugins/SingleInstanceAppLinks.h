@@ -16,7 +16,7 @@ namespace host {
 // of the app's own scheme is ever handed to the app.
 class SingleInstanceAppLinks : public QObject, public platform::AppLinks {
     Q_OBJECT
-public:
+  public:
     // The longest message (a link and its line end) a running instance accepts.
     static constexpr qsizetype kLongestMessage = 4096;
 
@@ -47,7 +47,7 @@ public:
     // Links that arrived before a handler was set are handed to it at once, in order.
     void setLinkHandler(std::function<void(const QString&)> handler) override;
 
-private:
+  private:
     bool forward();
     void listen();
     void accept(QLocalSocket* socket);

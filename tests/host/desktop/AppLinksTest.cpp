@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Two instances in one process, as two launches would be, over a socket of their own.
 class TwoLaunches : public ::testing::Test {
-protected:
+  protected:
     TwoLaunches() {
         first.setActivationHandler([this] { ++activations; });
         EXPECT_EQ(first.claim(), host::SingleInstanceAppLinks::Role::First);
@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         StrangerCase{"not_utf8", QByteArray("panelwise://login-callback?\xff\xfe\n"), false},
         StrangerCase{"control_character", QByteArray("panelwise://login\x07-callback\n"), false},
         StrangerCase{"no_line_end", QByteArray("panelwise://login-callback"), true},
-        StrangerCase{"oversized", QByteArray(host::SingleInstanceAppLinks::kLongestMessage + 100, 'a'), false},
+        StrangerCase{"oversized", QByteArray(host::SingleInstanceAppLinks::kLongestMessage + 100, 'a'),
+                     false},
         StrangerCase{"oversized_link", QByteArray("panelwise://x?") + QByteArray(5000, 'a') + '\n', false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,6 @@
+#include "host/ModuleLoader.h"
 #include "host/HostPlugins.h"
 #include "host/HostWindow.h"
-#include "host/ModuleLoader.h"
 #include "tests/host/desktop/fake/FakeModuleRecord.h"
 
 #include <QLabel>
@@ -26,22 +26,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArgumentsCase{"none", {}, {}},
         ArgumentsCase{"program_only", {QStringLiteral("/opt/panelwise/Panelwise")}, {}},
-        ArgumentsCase{"two", {QStringLiteral("Panelwise"), QStringLiteral("--a"), QStringLiteral("b c")}, {"--a", "b c"}},
+        ArgumentsCase{"two",
+                      {QStringLiteral("Panelwise"), QStringLiteral("--a"), QStringLiteral("b c")},
+                      {"--a", "b c"}},
         ArgumentsCase{"accented", {QStringLiteral("Panelwise"), QStringLiteral("Zo\u00eb")}, {"Zo\xc3\xab"}},
         ArgumentsCase{"empty_kept", {QStringLiteral("Panelwise"), QString(), QStringLiteral("x")}, {"", "x"}},
-        ArgumentsCase{"lone_surrogate_empty",
-                      {QStringLiteral("Panelwise"), QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral("y")},
-                      {"", "y"}}),
+        ArgumentsCase{
+            "lone_surrogate_empty",
+            {QStringLiteral("Panelwise"), QString(QChar(0xD800)) + QStringLiteral("x"), QStringLiteral("y")},
+            {"", "y"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const FakeModuleRecord& recordOf(host::ModuleLoader& loader) {
-    const auto getter = reinterpret_cast<FakeModuleRecordGetter>(loader.library().resolve("fake_module_record"));
+    const auto getter =
+        reinterpret_cast<FakeModuleRecordGetter>(loader.library().resolve("fake_module_record"));
     EXPECT_NE(getter, nullptr);
     return *getter();
 }
 
 class ModuleStart : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir folder;
     host::HostPlugins plugins{folder.filePath(QStringLiteral("links.socket")), {}};
     host::HostWindow window;
@@ -54,9 +58,10 @@ TEST_F(ModuleStart, StartsTheModuleWithPluginsContentAreaAndArguments) {
     EXPECT_EQ(failure, std::nullopt);
     const FakeModuleRecord& record = recordOf(loader);
     EXPECT_EQ(record.arguments, (std::vector<std::string>{"--one", "Zo\xc3\xab"}));
-    EXPECT_EQ(record.pluginOrder, (QStringList{QStringLiteral("app_links"), QStringLiteral("secure_store"),
-                                               QStringLiteral("speech_output"), QStringLiteral("speech_recognition"),
-                                               QStringLiteral("link_launcher")}));
+    EXPECT_EQ(record.pluginOrder,
+              (QStringList{QStringLiteral("app_links"), QStringLiteral("secure_store"),
+                           QStringLiteral("speech_output"), QStringLiteral("speech_recognition"),
+                           QStringLiteral("link_launcher")}));
     EXPECT_TRUE(record.pluginsComplete);
     EXPECT_EQ(record.contentArea, window.contentArea());
     EXPECT_NE(window.contentArea()->findChild<QLabel*>(), nullptr);
@@ -87,11 +92,23 @@ TEST_P(ModuleStartFailure, GivesOneLineReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModuleStartFailure,
-    ::testing::Values(
-        FailureCase{"missing", QStringLiteral("/nonexistent/data/app.so"), {}, QStringLiteral("The application module")},
-        FailureCase{"not_a_library", QStringLiteral(__FILE__), {}, QStringLiteral("The application module could not be loaded")},
-        FailureCase{"no_entry", QStringLiteral(HOST_MODULE_WITHOUT_ENTRY), {}, QStringLiteral("The application module has no entry panelwise_module_start.")},
-        FailureCase{"entry_refuses", QStringLiteral(HOST_FAKE_MODULE), {"--refuse"}, QStringLiteral("Failed to create view controller.")}),
+    ::testing::Values(FailureCase{"missing",
+                                  QStringLiteral("/nonexistent/data/app.so"),
+                                  {},
+                                  QStringLiteral("The application module")},
+                      FailureCase{"not_a_library",
+                                  QStringLiteral(__FILE__),
+                                  {},
+                                  QStringLiteral("The application module could not be loaded")},
+                      FailureCase{
+                          "no_entry",
+                          QStringLiteral(HOST_MODULE_WITHOUT_ENTRY),
+                          {},
+                          QStringLiteral("The application module has no entry panelwise_module_start.")},
+                      FailureCase{"entry_refuses",
+                                  QStringLiteral(HOST_FAKE_MODULE),
+                                  {"--refuse"},
+                                  QStringLiteral("Failed to create view controller.")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModuleLoaderPath, IsDataAppSoBesideTheProgram) {

@@ -9,11 +9,12 @@
 namespace {
 
 class Program : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QFile::copy(QStringLiteral(HOST_PROGRAM), programPath()));
-        ASSERT_TRUE(QFile::setPermissions(programPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(programPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("runtime")));
         ASSERT_TRUE(QFile::setPermissions(folder.filePath(QStringLiteral("runtime")),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -21,7 +22,8 @@ protected:
 
     void installModule() {
         ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("data")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(HOST_FAKE_MODULE), folder.filePath(QStringLiteral("data/app.so"))));
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(HOST_FAKE_MODULE), folder.filePath(QStringLiteral("data/app.so"))));
     }
 
     QString programPath() const { return folder.filePath(QStringLiteral("Panelwise")); }
@@ -49,8 +51,10 @@ protected:
         auto process = start(arguments);
         EXPECT_TRUE(process->waitForFinished(60000));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-        return {process->exitCode(), QString::fromUtf8(process->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-                process->readAllStandardError()};
+        return {
+            process->exitCode(),
+            QString::fromUtf8(process->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+            process->readAllStandardError()};
     }
 
     QTemporaryDir folder;
@@ -78,15 +82,17 @@ TEST_F(Program, StartsTheModuleShowsTheWindowAndExitsWithZeroWhenItCloses) {
     const Outcome outcome = run({QStringLiteral("--close-after-show"), link, QStringLiteral("Zo\u00eb")});
 
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    EXPECT_EQ(outcome.out, (QStringList{
-                               QStringLiteral("arguments 3"),
-                               QStringLiteral("argument --close-after-show"),
-                               QStringLiteral("argument ") + link,
-                               QStringLiteral("argument Zo\u00eb"),
-                               QStringLiteral("plugins app_links,secure_store,speech_output,speech_recognition,link_launcher"),
-                               QStringLiteral("launch link ") + link,
-                               QStringLiteral("shown yes Panelwise 1280x720"),
-                           }));
+    EXPECT_EQ(
+        outcome.out,
+        (QStringList{
+            QStringLiteral("arguments 3"),
+            QStringLiteral("argument --close-after-show"),
+            QStringLiteral("argument ") + link,
+            QStringLiteral("argument Zo\u00eb"),
+            QStringLiteral("plugins app_links,secure_store,speech_output,speech_recognition,link_launcher"),
+            QStringLiteral("launch link ") + link,
+            QStringLiteral("shown yes Panelwise 1280x720"),
+        }));
 }
 
 TEST_F(Program, ASecondLaunchHandsItsLinkToTheFirstAndExitsWithZero) {

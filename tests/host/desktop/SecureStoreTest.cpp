@@ -18,7 +18,7 @@ const QString kInstallationId = QStringLiteral("panelwise.installation_id");
 const QString kWithdrawals = QStringLiteral("panelwise.unsaved_withdrawals");
 
 class FallbackStore : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir root;
     QString folder = root.filePath(QStringLiteral("data/local-store"));
     host::QtKeychainSecureStore store{false, folder};
@@ -33,7 +33,9 @@ protected:
     }
 };
 
-TEST_F(FallbackStore, IsNotKeychainBacked) { EXPECT_FALSE(store.isKeychainBacked()); }
+TEST_F(FallbackStore, IsNotKeychainBacked) {
+    EXPECT_FALSE(store.isKeychainBacked());
+}
 
 TEST_F(FallbackStore, KeepsTheValuesThatAreNotSecrets) {
     const QString id = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
@@ -85,19 +87,21 @@ class FallbackRefusal : public FallbackStore, public ::testing::WithParamInterfa
 
 TEST_P(FallbackRefusal, RefusesSecretsWithoutWritingThem) {
     const QString key = GetParam().key;
-    EXPECT_THROW(test::await(store.write(key, QStringLiteral("refresh-token-value"))), platform::SecureStoreError);
+    EXPECT_THROW(test::await(store.write(key, QStringLiteral("refresh-token-value"))),
+                 platform::SecureStoreError);
     EXPECT_THROW(test::await(store.read(key)), platform::SecureStoreError);
     EXPECT_THROW(test::await(store.remove(key)), platform::SecureStoreError);
     EXPECT_FALSE(QFile::exists(filePath()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FallbackRefusal,
-                         ::testing::Values(RefusedKey{"session", QStringLiteral("panelwise.session")},
-                                           RefusedKey{"supabase_session", QStringLiteral("sb-127-auth-token")},
-                                           RefusedKey{"empty", QString()},
-                                           RefusedKey{"near_miss", QStringLiteral("panelwise.installation_id ")},
-                                           RefusedKey{"other_case", QStringLiteral("PANELWISE.INSTALLATION_ID")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FallbackRefusal,
+    ::testing::Values(RefusedKey{"session", QStringLiteral("panelwise.session")},
+                      RefusedKey{"supabase_session", QStringLiteral("sb-127-auth-token")},
+                      RefusedKey{"empty", QString()},
+                      RefusedKey{"near_miss", QStringLiteral("panelwise.installation_id ")},
+                      RefusedKey{"other_case", QStringLiteral("PANELWISE.INSTALLATION_ID")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DamagedFile {
     const char* name;
@@ -142,7 +146,8 @@ TEST(KeychainStore, ReportsKeychainBackingAsDecided) {
 }
 
 TEST(KeychainStore, DefaultFallbackFolderIsInTheUsersDataFolder) {
-    EXPECT_TRUE(host::QtKeychainSecureStore::defaultFallbackFolder().endsWith(QStringLiteral("/local-store")));
+    EXPECT_TRUE(
+        host::QtKeychainSecureStore::defaultFallbackFolder().endsWith(QStringLiteral("/local-store")));
 }
 
 } // namespace

@@ -14,8 +14,8 @@ TEST(DesktopSpeechRecogniser, IdentifiesNoEngine) {
 TEST(DesktopSpeechRecogniser, NeverBecomesReady) {
     host::DesktopSpeechRecogniser recogniser;
     QStringList heard;
-    const bool ready = test::await(recogniser.initialise([&](const QString& e) { heard << e; },
-                                                         [&](const QString& s) { heard << s; }));
+    const bool ready = test::await(
+        recogniser.initialise([&](const QString& e) { heard << e; }, [&](const QString& s) { heard << s; }));
     EXPECT_FALSE(ready);
     EXPECT_EQ(recogniser.lastError(), QStringLiteral("speech recognition not available"));
     EXPECT_TRUE(heard.isEmpty());
@@ -26,7 +26,8 @@ TEST(DesktopSpeechRecogniser, RefusesToListen) {
     host::DesktopSpeechRecogniser recogniser;
     bool called = false;
     try {
-        test::await(recogniser.listen(platform::ListenOptions{}, [&](const QString&, bool) { called = true; }));
+        test::await(
+            recogniser.listen(platform::ListenOptions{}, [&](const QString&, bool) { called = true; }));
         FAIL() << "listen should refuse";
     } catch (const platform::ListenFailedError& error) {
         EXPECT_EQ(error.errorText, QStringLiteral("speech recognition not available"));

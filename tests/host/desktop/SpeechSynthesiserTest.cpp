@@ -19,11 +19,11 @@ TEST_P(QtRate, MapsAroundNormalAndClamps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QtRate,
-                         ::testing::Values(RateCase{0.45, 0.0},           // preference 1.0, normal
-                                           RateCase{0.7 * 0.45, -0.3},    // slowest preference
-                                           RateCase{1.3 * 0.45, 0.3},     // fastest preference
-                                           RateCase{0.0, -1.0}, RateCase{-5.0, -1.0},
-                                           RateCase{0.9, 1.0}, RateCase{10.0, 1.0}),
+                         ::testing::Values(RateCase{0.45, 0.0},        // preference 1.0, normal
+                                           RateCase{0.7 * 0.45, -0.3}, // slowest preference
+                                           RateCase{1.3 * 0.45, 0.3},  // fastest preference
+                                           RateCase{0.0, -1.0}, RateCase{-5.0, -1.0}, RateCase{0.9, 1.0},
+                                           RateCase{10.0, 1.0}),
                          [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 struct VoiceCase {
@@ -38,7 +38,8 @@ class VoiceMap : public ::testing::TestWithParam<VoiceCase> {};
 
 TEST_P(VoiceMap, ListsTheVoiceWithTheKeysTheAppReads) {
     const VoiceCase& c = GetParam();
-    const platform::SynthVoiceMap map = host::QtSpeechSynthesiser::voiceMap(QString::fromLatin1(c.name), c.locale, c.gender);
+    const platform::SynthVoiceMap map =
+        host::QtSpeechSynthesiser::voiceMap(QString::fromLatin1(c.name), c.locale, c.gender);
     EXPECT_EQ(map.value(QStringLiteral("name")), QString::fromLatin1(c.name));
     EXPECT_EQ(map.value(QStringLiteral("locale")), c.expectedLocale);
     EXPECT_EQ(map.value(QStringLiteral("network_required")), QStringLiteral("0"));
@@ -50,15 +51,17 @@ TEST_P(VoiceMap, ListsTheVoiceWithTheKeysTheAppReads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VoiceMap,
-    ::testing::Values(
-        VoiceCase{"slt", QLocale(QLocale::English, QLocale::UnitedStates), QVoice::Female, QStringLiteral("en-US"), QStringLiteral("female")},
-        VoiceCase{"awb", QLocale(QLocale::English, QLocale::UnitedKingdom), QVoice::Male, QStringLiteral("en-GB"), QStringLiteral("male")},
-        VoiceCase{"espeak", QLocale(QLocale::French, QLocale::France), QVoice::Unknown, QStringLiteral("fr-FR"), QString()}),
+    ::testing::Values(VoiceCase{"slt", QLocale(QLocale::English, QLocale::UnitedStates), QVoice::Female,
+                                QStringLiteral("en-US"), QStringLiteral("female")},
+                      VoiceCase{"awb", QLocale(QLocale::English, QLocale::UnitedKingdom), QVoice::Male,
+                                QStringLiteral("en-GB"), QStringLiteral("male")},
+                      VoiceCase{"espeak", QLocale(QLocale::French, QLocale::France), QVoice::Unknown,
+                                QStringLiteral("fr-FR"), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the app's four handlers saw, in order.
 class SpeechEvents : public ::testing::Test {
-protected:
+  protected:
     SpeechEvents() {
         synthesiser.setHandlers({
             [this] { events << QStringLiteral("start"); },
@@ -122,8 +125,8 @@ TEST_F(SpeechEvents, TwoUtterancesInTurn) {
         synthesiser.handleState(QTextToSpeech::Speaking);
         synthesiser.handleState(QTextToSpeech::Ready);
     }
-    EXPECT_EQ(events, (QStringList{QStringLiteral("start"), QStringLiteral("completion"), QStringLiteral("start"),
-                                   QStringLiteral("completion")}));
+    EXPECT_EQ(events, (QStringList{QStringLiteral("start"), QStringLiteral("completion"),
+                                   QStringLiteral("start"), QStringLiteral("completion")}));
 }
 
 TEST(SpeechWithoutHandlers, StatesAreHarmless) {

@@ -20,16 +20,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8FromUtf16,
     ::testing::Values(Utf8Case{"empty", u"", ""}, Utf8Case{"ascii", u"--verbose", "--verbose"},
                       Utf8Case{"two_byte", u"caf\u00e9", "caf\xc3\xa9"},
-                      Utf8Case{"three_byte", u"\u20ac5", "\xe2\x82\xac" "5"},
+                      Utf8Case{"three_byte", u"\u20ac5",
+                               "\xe2\x82\xac"
+                               "5"},
                       Utf8Case{"surrogate_pair", u"\U0001F600", "\xf0\x9f\x98\x80"},
-                      Utf8Case{"link", u"panelwise://login-callback?code=a1", "panelwise://login-callback?code=a1"},
+                      Utf8Case{"link", u"panelwise://login-callback?code=a1",
+                               "panelwise://login-callback?code=a1"},
                       Utf8Case{"lone_high_at_end", std::u16string{u'a', char16_t(0xD83D)}, ""},
                       Utf8Case{"lone_high_before_text", std::u16string{char16_t(0xD83D), u'a'}, ""},
                       Utf8Case{"lone_low", std::u16string{u'a', char16_t(0xDE00), u'b'}, ""},
                       Utf8Case{"reversed_pair", std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Utf8FromUtf16Limits, NullGivesEmpty) { EXPECT_EQ(host::utf8FromUtf16(nullptr), ""); }
+TEST(Utf8FromUtf16Limits, NullGivesEmpty) {
+    EXPECT_EQ(host::utf8FromUtf16(nullptr), "");
+}
 
 TEST(Utf8FromUtf16Limits, ReadsAtMost32767Units) {
     const std::u16string longArgument(40000, u'a');

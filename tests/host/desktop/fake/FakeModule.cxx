@@ -32,11 +32,13 @@ bool given(int argc, const char* const* argv, const char* option) {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const FakeModuleRecord* fake_module_record() { return &record; }
+extern "C" __attribute__((visibility("default"))) const FakeModuleRecord* fake_module_record() {
+    return &record;
+}
 
-extern "C" __attribute__((visibility("default"))) int panelwise_module_start(const platform::PluginRegistry* plugins,
-                                                                              QWidget* contentArea, int argc,
-                                                                              const char* const* argv) {
+extern "C" __attribute__((visibility("default"))) int
+panelwise_module_start(const platform::PluginRegistry* plugins, QWidget* contentArea, int argc,
+                       const char* const* argv) {
     ++record.starts;
     record.arguments.assign(argv, argv + argc);
     record.pluginOrder = plugins ? plugins->order : QStringList();
@@ -54,12 +56,14 @@ extern "C" __attribute__((visibility("default"))) int panelwise_module_start(con
         for (int i = 0; i < argc; ++i)
             report(QStringLiteral("argument ") + QString::fromUtf8(argv[i]));
         report(QStringLiteral("plugins ") + plugins->order.join(QLatin1Char(',')));
-        report(QStringLiteral("launch link ") + plugins->appLinks->launchLink().value_or(QStringLiteral("none")));
+        report(QStringLiteral("launch link ") +
+               plugins->appLinks->launchLink().value_or(QStringLiteral("none")));
         // Runs after the host's own zero-time step that shows the window.
         QTimer::singleShot(0, contentArea, [window] {
             QTimer::singleShot(0, window, [window] {
                 report(QStringLiteral("shown %1 %2 %3x%4")
-                           .arg(window->isVisible() ? QStringLiteral("yes") : QStringLiteral("no"), window->windowTitle())
+                           .arg(window->isVisible() ? QStringLiteral("yes") : QStringLiteral("no"),
+                                window->windowTitle())
                            .arg(window->width())
                            .arg(window->height()));
                 window->close();
