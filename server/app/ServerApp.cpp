@@ -4,6 +4,7 @@
 #include "app/ServerContext.h"
 #include "auth/AuthRoutes.h"
 #include "auth/AuthService.h"
+#include "bank/store/BankLoader.h"
 #include "core/Crypto.h"
 #include "db/Migrator.h"
 #include "dev/DevRoutes.h"
@@ -117,6 +118,8 @@ int ServerApp::run() {
 
     ServerContext ctx(_options, dataDir, baseUrl(_options.host, port), secret);
     Migrator::apply(ctx.db, Migrator::all());
+    if (!_options.contentDir.empty())
+        panelwise::bank::BankLoader(ctx.db).loadAtStart(_options.contentDir, std::cerr);
     AuthService auth(ctx);
     CallerResolver callers(auth.tokens());
     RestService rest(ctx);

@@ -5,6 +5,9 @@
 #ifndef PANELWISE_ANON_KEY
 #define PANELWISE_ANON_KEY ""
 #endif
+#ifndef PANELWISE_CONTENT_DIR
+#define PANELWISE_CONTENT_DIR ""
+#endif
 #ifndef PANELWISE_CONFIRM_LINK
 #define PANELWISE_CONFIRM_LINK "panelwise://login-callback"
 #endif
@@ -29,13 +32,15 @@ bool parsePort(const std::string& text, int& port) {
 
 std::string ServerOptions::usage() {
     return "usage: panelwise-server [--data DIR] [--host HOST] [--port PORT] [--anon-key KEY]\n"
-           "                        [--confirm-email on|off] [--allow-redirect URL]...\n";
+           "                        [--confirm-email on|off] [--allow-redirect URL]...\n"
+           "                        [--content DIR | --no-content]\n";
 }
 
 std::optional<ServerOptions> ServerOptions::parse(int argc, char** argv, std::string& error) {
     ServerOptions options;
     options.dataDir = defaultDataDir();
     options.anonKey = PANELWISE_ANON_KEY;
+    options.contentDir = PANELWISE_CONTENT_DIR;
     options.allowedRedirects.push_back(PANELWISE_CONFIRM_LINK);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -54,6 +59,9 @@ std::optional<ServerOptions> ServerOptions::parse(int argc, char** argv, std::st
             options.confirmEmail = text == "on";
         } else if (arg == "--allow-redirect" && value(text) && !text.empty()) {
             options.allowedRedirects.push_back(text);
+        } else if (arg == "--content" && value(options.contentDir) && !options.contentDir.empty()) {
+        } else if (arg == "--no-content") {
+            options.contentDir.clear();
         } else if (arg == "--test-clock") {
             // Hidden: lets tests move the server's clock forward through a loopback endpoint.
             options.testClock = true;

@@ -12,6 +12,7 @@ struct ServerOptions {
     bool confirmEmail = true;
     std::vector<std::string> allowedRedirects;
     bool testClock = false;
+    std::string contentDir; // the question bank's content; empty: keep the bank already stored
 
     // Parses argv; on a usage error returns none and writes the message to `error`.
     static std::optional<ServerOptions> parse(int argc, char** argv, std::string& error);

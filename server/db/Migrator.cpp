@@ -13,6 +13,7 @@ std::vector<Migration> Migrator::all() {
         migrations::m001Auth(),
         migrations::m002CandidateData(),
         migrations::m003Storage(),
+        migrations::m004QuestionBank(),
     };
     std::sort(list.begin(), list.end(), [](const Migration& a, const Migration& b) { return a.number < b.number; });
     for (std::size_t i = 1; i < list.size(); ++i)

@@ -7,6 +7,7 @@ SchemaRegistry SchemaRegistry::standard() {
     // Registration point: one line per file under db/tables that adds tables and relations.
     tables::addReferenceTables(registry);
     tables::addCandidateTables(registry);
+    tables::addBankTables(registry);
     return registry;
 }
 

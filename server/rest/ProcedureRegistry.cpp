@@ -9,6 +9,7 @@ ProcedureRegistry ProcedureRegistry::standard() {
     // Registration point: one line per file under rest/procedures.
     procedures::addSessionProcedures(registry);
     procedures::addConsentProcedures(registry);
+    procedures::addBankProcedures(registry);
     return registry;
 }
 

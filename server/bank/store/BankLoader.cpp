@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ostream>
+
 namespace panelwise::bank {
 
 namespace {
@@ -71,6 +73,17 @@ std::vector<Problem> BankLoader::loadDirectory(const std::filesystem::path& cont
         load(bank);
     }
     return problems;
+}
+
+void BankLoader::loadAtStart(const std::filesystem::path& contentDir, std::ostream& log) {
+    const auto problems = loadDirectory(contentDir);
+    for (const Problem& problem : problems) {
+        log << "panelwise-server: question bank: " << problem.toString() << "\n";
+    }
+    if (!problems.empty()) {
+        log << "panelwise-server: the question bank in " << contentDir.string()
+            << " was not loaded; the previous bank stays" << std::endl;
+    }
 }
 
 void BankLoader::load(const Bank& bank) {

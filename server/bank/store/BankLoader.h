@@ -4,6 +4,7 @@
 #include "bank/Problem.h"
 
 #include <filesystem>
+#include <iosfwd>
 #include <vector>
 
 class Database;
@@ -21,6 +22,9 @@ public:
     // Reads and validates the content folder, then loads it. A bank with any problem is not loaded
     // (the last good one stays) and the problems are returned.
     std::vector<Problem> loadDirectory(const std::filesystem::path& contentDir);
+    // At server start: loads the content and writes any problem to `log`; the server runs on with
+    // the bank it had, so a half-edited content file never takes the backend down.
+    void loadAtStart(const std::filesystem::path& contentDir, std::ostream& log);
     void load(const Bank& bank);
 
 private:

@@ -6,4 +6,5 @@ namespace migrations {
 Migration m001Auth();
 Migration m002CandidateData();
 Migration m003Storage();
+Migration m004QuestionBank();
 } // namespace migrations

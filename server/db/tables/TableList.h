@@ -5,4 +5,5 @@ class SchemaRegistry;
 namespace tables {
 void addReferenceTables(SchemaRegistry& registry);
 void addCandidateTables(SchemaRegistry& registry);
+void addBankTables(SchemaRegistry& registry);
 } // namespace tables
