@@ -11,6 +11,8 @@
 #include "core/ui/Router.h"
 #include "core/ui/StartupFailurePage.h"
 #include "data/providers/CoreProviders.h"
+#include "features/auth/AuthScreens.h"
+#include "features/dashboard/HomeScreens.h"
 #include "features/onboarding/SplashPage.h"
 #include "features/onboarding/WelcomePage.h"
 #include "platform/PluginRegistry.h"
@@ -39,6 +41,8 @@ const Provider<Router> routerProvider{[](Container& c) {
     router->setScreen(QStringLiteral("/splash"), [](const RouteMatch&, const Location&) { return new SplashPage; });
     router->setScreen(QStringLiteral("/welcome"),
                       [r](const RouteMatch&, const Location&) { return new WelcomePage(*r); });
+    registerAuthScreens(*router, c);
+    registerHomeScreens(*router, c);
     return router;
 }};
 

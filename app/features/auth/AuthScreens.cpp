@@ -1,0 +1,3 @@
+#include "features/auth/AuthScreens.h"
+
+void registerAuthScreens(Router&, Container&) {}

@@ -1,0 +1,3 @@
+#include "features/dashboard/HomeScreens.h"
+
+void registerHomeScreens(Router&, Container&) {}
