@@ -181,24 +181,28 @@ struct BackendClient::Private {
         request.addQuery(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
         request.body = compact(QJsonObject{{QStringLiteral("refresh_token"), used}});
 
-        RefreshOutcome outcome = RefreshOutcome::Unreachable;
-        std::optional<Session> renewed;
+        std::optional<HttpReply> reply;
         try {
-            const HttpReply reply = co_await transport->send(std::move(request));
-            if (reply.ok()) {
-                renewed = sessions::fromJson(replies::parseObject(reply.body), nowSecs());
-                outcome = renewed ? RefreshOutcome::Refreshed : RefreshOutcome::Unreachable;
-            } else if (refusesRefresh(reply.status)) {
-                outcome = RefreshOutcome::Refused;
-            }
+            reply = co_await transport->send(std::move(request));
         } catch (const BackendError&) {
-            outcome = RefreshOutcome::Unreachable;
         }
         if (!guard) {
-            own->finish(outcome);
-            co_return outcome;
+            own->finish(RefreshOutcome::Superseded);
+            co_return RefreshOutcome::Superseded;
         }
         flight.reset();
+
+        RefreshOutcome outcome = RefreshOutcome::Unreachable;
+        std::optional<Session> renewed;
+        if (reply && reply->ok()) {
+            try {
+                renewed = sessions::fromJson(replies::parseObject(reply->body), nowSecs());
+            } catch (const BackendError&) {
+            }
+            outcome = renewed ? RefreshOutcome::Refreshed : RefreshOutcome::Unreachable;
+        } else if (reply && refusesRefresh(reply->status)) {
+            outcome = RefreshOutcome::Refused;
+        }
 
         // A sign-out or another sign-in while the request was out wins over its answer.
         if (!session || session->refreshToken != used) {
@@ -282,10 +286,8 @@ const std::optional<Session>& BackendClient::currentSession() const { return d->
 QCoro::Task<void> BackendClient::initialize() {
     if (d->initialized)
         co_return;
-    const QUrl& base = d->settings.baseUrl;
-    const QString scheme = base.scheme().toLower();
-    if (!base.isValid() || base.host().isEmpty() || (scheme != QStringLiteral("https") && scheme != QStringLiteral("http")))
-        throw BackendError(QStringLiteral("the backend address is not an http(s) address"));
+    if (!BackendHttp::isSafeBase(d->settings.baseUrl))
+        throw BackendError(QStringLiteral("the backend address must be https (plain http only to this machine)"));
     if (d->settings.anonKey.isEmpty())
         throw BackendError(QStringLiteral("the backend's anonymous key is missing"));
     d->initialized = true;
@@ -476,7 +478,7 @@ QCoro::Task<QJsonValue> BackendClient::invokeFunction(QString name, QJsonObject 
     request.refreshFirst = true;
     request.body = compact(body);
     const HttpReply reply = co_await transport->send(std::move(request));
-    if (!reply.ok())
+    if (!reply.ok() || replies::isRelayError(reply))
         throw replies::functionError(reply);
     co_return replies::functionValue(reply);
 }

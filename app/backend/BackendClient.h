@@ -19,7 +19,6 @@
 #include <optional>
 
 class Clock;
-class QNetworkAccessManager;
 namespace platform {
 class SecureStore;
 }

@@ -3,6 +3,7 @@
 #include "app/backend/BackendErrors.h"
 
 #include <QCoroNetworkReply>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -41,6 +42,18 @@ QByteArray BackendHttp::encode(const QString& text) {
     return QUrl::toPercentEncoding(text, QByteArrayLiteral(",()*!:"));
 }
 
+bool BackendHttp::isSafeBase(const QUrl& base) {
+    if (!base.isValid() || base.host().isEmpty())
+        return false;
+    const QString scheme = base.scheme().toLower();
+    if (scheme == QStringLiteral("https"))
+        return true;
+    if (scheme != QStringLiteral("http"))
+        return false;
+    const QString host = base.host().toLower();
+    return host == QStringLiteral("localhost") || QHostAddress(host).isLoopback();
+}
+
 QUrl BackendHttp::urlFor(const QByteArray& path, const QList<std::pair<QString, QString>>& query) const {
     QByteArray address = m_settings.baseUrl.toEncoded(QUrl::StripTrailingSlash | QUrl::RemoveQuery |
                                                       QUrl::RemoveFragment);
@@ -61,6 +74,8 @@ QCoro::Task<HttpReply> BackendHttp::send(HttpRequest request) {
     if (request.refreshFirst && m_beforeRefreshFirst)
         co_await m_beforeRefreshFirst();
 
+    if (!isSafeBase(m_settings.baseUrl))
+        throw TransportError(QStringLiteral("the backend address must be https (plain http only to this machine)"));
     const QUrl url = urlFor(request.path, request.query);
     if (!url.isValid())
         throw TransportError(QStringLiteral("invalid backend address for %1").arg(QString::fromUtf8(request.path)));

@@ -42,6 +42,10 @@ public:
     // Answers with the HTTP reply whatever its status; throws TransportError when there is none.
     QCoro::Task<HttpReply> send(HttpRequest request);
 
+    // HTTPS anywhere, or plain HTTP to this machine only: tokens and passwords must not cross a
+    // network in the clear.
+    static bool isSafeBase(const QUrl& base);
+
     // Percent-encodes one path segment or query component.
     static QByteArray encode(const QString& text);
 

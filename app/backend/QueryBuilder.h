@@ -23,6 +23,9 @@ public:
     QueryBuilder& select(QString columns);
     QueryBuilder& eq(QString column, QJsonValue value);
     QueryBuilder& neq(QString column, QJsonValue value);
+    // A string literal would silently become the JSON value true (pointer to bool): pass a QString.
+    QueryBuilder& eq(QString column, const char* value) = delete;
+    QueryBuilder& neq(QString column, const char* value) = delete;
     QueryBuilder& in(QString column, QStringList values);
     QueryBuilder& isNull(QString column);
     // Several calls order by several columns, first call first.

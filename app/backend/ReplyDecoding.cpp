@@ -101,8 +101,11 @@ FunctionError functionError(const HttpReply& reply) {
     } catch (const TransportError&) {
         details = QString::fromUtf8(reply.body);
     }
-    const bool relay = reply.header(QByteArrayLiteral("x-relay-error")).trimmed().toLower() == "true";
-    return FunctionError(reply.status, details, relay);
+    return FunctionError(reply.status, details, isRelayError(reply));
+}
+
+bool isRelayError(const HttpReply& reply) {
+    return reply.header(QByteArrayLiteral("x-relay-error")).trimmed().toLower() == "true";
 }
 
 QJsonValue functionValue(const HttpReply& reply) {

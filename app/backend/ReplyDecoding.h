@@ -18,6 +18,8 @@ AuthError authError(const HttpReply& reply);
 DataApiError dataApiError(const HttpReply& reply);
 StorageError storageError(const HttpReply& reply);
 FunctionError functionError(const HttpReply& reply);
+// Whether the relay in front of the functions, not the function, answered (whatever the status).
+bool isRelayError(const HttpReply& reply);
 
 // A 2xx function reply by its content type: JSON as a value, other text as a JSON string,
 // nothing as null.

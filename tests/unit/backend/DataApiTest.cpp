@@ -186,6 +186,12 @@ TEST_F(DataApi, UpdateAndDeleteAnswerNothingByDefault) {
     EXPECT_TRUE(test::await(client->from(s("t")).eq(s("id"), 1).remove()).isEmpty());
 }
 
+// A string literal must not compile as a filter value: it would convert to the JSON value true.
+template <typename V>
+concept Filterable = requires(QueryBuilder builder, V value) { builder.eq(QString(), value); };
+static_assert(!Filterable<const char*>);
+static_assert(Filterable<QString> && Filterable<int> && Filterable<bool> && Filterable<QJsonValue>);
+
 TEST_F(DataApi, UpdateOrDeleteWithoutAFilterIsRefused) {
     EXPECT_THROW(test::await(client->from(s("t")).update(QJsonObject{{s("a"), 1}})), std::invalid_argument);
     EXPECT_THROW(test::await(client->from(s("t")).remove()), std::invalid_argument);

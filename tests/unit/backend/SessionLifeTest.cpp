@@ -180,12 +180,24 @@ TEST_F(SessionLife, AStoreThatFailsToWriteStillSignsIn) {
     EXPECT_TRUE(client->currentSession());
 }
 
-TEST_F(SessionLife, InitializeRefusesABrokenConfiguration) {
+TEST_F(SessionLife, InitializeRefusesABrokenOrUnsafeConfiguration) {
+    for (const char* address : {"ftp://example.org", "http://example.org", "http://192.168.1.10:54321", "not an address"}) {
+        SCOPED_TRACE(address);
+        BackendSettings unsafe = settings();
+        unsafe.baseUrl = QUrl(s(address));
+        BackendClient refused(unsafe, &store, clock);
+        EXPECT_THROW(test::await(refused.initialize()), BackendError);
+        // Nor does it send anything there without being initialised.
+        EXPECT_THROW(test::await(refused.signInWithPassword(s("a@b.org"), s("pw"))), TransportError);
+    }
+    for (const char* address : {"https://project.supabase.co", "http://localhost:54321", "http://[::1]:54321"}) {
+        SCOPED_TRACE(address);
+        BackendSettings fine = settings();
+        fine.baseUrl = QUrl(s(address));
+        BackendClient accepted(fine, &store, clock);
+        EXPECT_NO_THROW(test::await(accepted.initialize()));
+    }
     BackendSettings broken = settings();
-    broken.baseUrl = QUrl(s("ftp://example.org"));
-    BackendClient ftp(broken, &store, clock);
-    EXPECT_THROW(test::await(ftp.initialize()), BackendError);
-    broken = settings();
     broken.anonKey.clear();
     BackendClient keyless(broken, &store, clock);
     EXPECT_THROW(test::await(keyless.initialize()), BackendError);

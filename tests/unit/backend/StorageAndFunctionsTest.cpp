@@ -142,6 +142,8 @@ std::vector<FunctionErrorCase> functionErrorCases() {
         {"relay failure", CannedReply::text(502, "relay down").withHeader("x-relay-error", "true"), 502,
          QJsonValue(s("relay down")), true},
         {"empty body", CannedReply::empty(404), 404, QJsonValue(QJsonValue::Null), false},
+        {"relay failure with a success status", CannedReply::json(200, QJsonObject{}).withHeader("X-Relay-Error", "true"),
+         200, QJsonObject{}, true},
     };
 }
 
