@@ -2,8 +2,8 @@
 
 // The one client of the backend's four services (auth, data API, storage, functions). It owns the
 // user's session: kept in the secure store only when that store is a real keychain, renewed
-// before it expires, and announced through authStateChanged. Every failure is one of the typed
-// errors of BackendErrors.h.
+// before it expires, and announced through authStateChanged. Every failed request is one of the
+// typed errors of BackendErrors.h.
 
 #include "app/backend/BackendErrors.h"
 #include "app/backend/BackendSettings.h"
