@@ -1,0 +1,69 @@
+#include "core/theme/Icons.h"
+
+#include "core/theme/AppTheme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+
+namespace Icons {
+namespace {
+constexpr int kSize = 48;
+
+QIcon drawn(const std::function<void(QPainter&)>& draw) {
+    QPixmap pixmap(kSize, kSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppTheme::Colour::onPrimaryContainer, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    draw(painter);
+    return QIcon(pixmap);
+}
+
+// A head and shoulders centred on `x`, `scale` of the full size.
+void figure(QPainter& p, qreal x, qreal scale) {
+    const qreal head = 9 * scale;
+    p.drawEllipse(QPointF(x, 17 * scale + (1 - scale) * 20), head, head);
+    QPainterPath shoulders;
+    const qreal top = 32 * scale + (1 - scale) * 20;
+    shoulders.moveTo(x - 15 * scale, top + 12 * scale);
+    shoulders.cubicTo(x - 15 * scale, top - 2 * scale, x + 15 * scale, top - 2 * scale, x + 15 * scale, top + 12 * scale);
+    p.drawPath(shoulders);
+}
+} // namespace
+
+QIcon account() {
+    return drawn([](QPainter& p) {
+        p.drawEllipse(QPointF(24, 24), 20, 20);
+        p.drawEllipse(QPointF(24, 19), 7, 7);
+        QPainterPath body;
+        body.moveTo(12, 38);
+        body.cubicTo(14, 28, 34, 28, 36, 38);
+        p.drawPath(body);
+    });
+}
+
+QIcon person() { return drawn([](QPainter& p) { figure(p, 24, 1.0); }); }
+
+QIcon group() {
+    return drawn([](QPainter& p) {
+        figure(p, 11, 0.6);
+        figure(p, 37, 0.6);
+        figure(p, 24, 0.8);
+    });
+}
+
+QIcon refresh() {
+    return drawn([](QPainter& p) {
+        p.drawArc(QRectF(9, 9, 30, 30), 60 * 16, 300 * 16);
+        QPainterPath head;
+        head.moveTo(31.5, 6);
+        head.lineTo(32, 12.5);
+        head.lineTo(25.5, 13);
+        p.drawPath(head);
+    });
+}
+
+} // namespace Icons

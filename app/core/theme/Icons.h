@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QIcon>
+
+// Small line icons drawn in the heading colour, for places where the platform's standard icons
+// have nothing fitting.
+namespace Icons {
+QIcon account(); // a person in a circle
+QIcon person();  // one person
+QIcon group();   // three people
+QIcon refresh(); // a circular arrow
+} // namespace Icons

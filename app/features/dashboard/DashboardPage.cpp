@@ -1,0 +1,231 @@
+#include "features/dashboard/DashboardPage.h"
+
+#include "core/theme/AppTheme.h"
+#include "core/theme/BottomSheet.h"
+#include "core/theme/BrandLogo.h"
+#include "core/theme/Card.h"
+#include "core/theme/DialogService.h"
+#include "core/theme/Icons.h"
+#include "core/theme/MessageBar.h"
+#include "core/theme/Spinner.h"
+#include "core/ui/Router.h"
+#include "data/providers/DashboardProviders.h"
+#include "features/account/AccountMenu.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kColumnWidth = 720;
+constexpr int kBarHeight = 68;
+constexpr int kLogoHeight = 46;
+
+QLabel* label(const QString& text, const QString& role, const QString& objectName, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(objectName);
+    l->setProperty("role", role);
+    l->setWordWrap(true);
+    l->setAccessibleName(text);
+    return l;
+}
+
+// Clears a layout of the widgets a previous state put there.
+void clear(QVBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
+} // namespace
+
+const QList<DashboardPage::InterviewKind>& DashboardPage::interviewKinds() {
+    static const QList<InterviewKind> kinds{
+        {QStringLiteral("mock"), QStringLiteral("Full mock interview"),
+         QStringLiteral("Eight questions from one interviewer, from your introduction to your values, with follow-ups. "
+                        "Your report comes at the end. About 40 minutes.")},
+        {QStringLiteral("panel"), QStringLiteral("Three-member panel"),
+         QStringLiteral("Nine questions from a Medical Director, a Clinical Director and a lay member, taking turns, "
+                        "with follow-ups. Your report comes at the end. About 45 minutes.")},
+    };
+    return kinds;
+}
+
+DashboardPage::DashboardPage(Router& router, Container& container, QWidget* parent)
+    : QWidget(parent), m_router(router), m_container(container) {
+    setObjectName(QStringLiteral("dashboardPage"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    auto* centring = new QHBoxLayout(body);
+    centring->setContentsMargins(24, 20, 24, 32);
+    auto* column = new QWidget(body);
+    column->setMaximumWidth(kColumnWidth);
+    auto* list = new QVBoxLayout(column);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(12);
+    centring->addStretch(1);
+    centring->addWidget(column, 100);
+    centring->addStretch(1);
+    scroll->setWidget(body);
+
+    auto pushCard = [&](const QString& name, const QString& title, const QString& subtitle, const QString& path) {
+        auto* card = new Card(title, subtitle, column);
+        card->setObjectName(name);
+        connect(card, &Card::clicked, this, [this, path] { m_router.push(path); });
+        list->addWidget(card);
+    };
+    pushCard(QStringLiteral("profileCard"), QStringLiteral("Your CV and profile"),
+             QStringLiteral("Upload your CV and confirm your experience for personalised questions"),
+             QStringLiteral("/profile"));
+    pushCard(QStringLiteral("uspsCard"), QStringLiteral("Your USPs"),
+             QStringLiteral("Your strongest five points, backed by your CV"), QStringLiteral("/usps"));
+    pushCard(QStringLiteral("jobsCard"), QStringLiteral("Target jobs"),
+             QStringLiteral("Job description and person specification analysis"), QStringLiteral("/jobs"));
+
+    list->addSpacing(8);
+    list->addWidget(label(QStringLiteral("Full interviews"), QStringLiteral("title"), QStringLiteral("fullInterviewsHeading"), column));
+    for (const InterviewKind& kind : interviewKinds()) {
+        auto* card = new Card(kind.title, kind.subtitle, column);
+        card->setObjectName(kind.wire + QStringLiteral("InterviewCard"));
+        card->setIcon(kind.wire == QLatin1String("mock") ? Icons::person() : Icons::group());
+        connect(card, &Card::clicked, this, [this, kind] { startInterview(kind); });
+        list->addWidget(card);
+    }
+    pushCard(QStringLiteral("historyCard"), QStringLiteral("Your interviews and reports"),
+             QStringLiteral("Finished interviews and practice questions, with their feedback"), QStringLiteral("/history"));
+
+    list->addSpacing(8);
+    auto* headingRow = new QHBoxLayout;
+    headingRow->addWidget(label(QStringLiteral("Practise question by question"), QStringLiteral("title"),
+                                QStringLiteral("practiseHeading"), column),
+                          1);
+    // A desktop has no pull gesture: this button (and F5) reloads the pathways instead.
+    auto* refreshButton = new QToolButton(column);
+    refreshButton->setObjectName(QStringLiteral("refreshPathwaysButton"));
+    refreshButton->setIcon(Icons::refresh());
+    refreshButton->setIconSize(QSize(22, 22));
+    refreshButton->setToolTip(QStringLiteral("Refresh (F5)"));
+    refreshButton->setAccessibleName(QStringLiteral("Refresh"));
+    connect(refreshButton, &QToolButton::clicked, this, &DashboardPage::refresh);
+    headingRow->addWidget(refreshButton);
+    list->addLayout(headingRow);
+    list->addWidget(label(QStringLiteral("Choose your interview pathway"), QStringLiteral("body"),
+                          QStringLiteral("choosePathwayLine"), column));
+
+    m_pathwaySection = new QWidget(column);
+    m_pathwaySection->setObjectName(QStringLiteral("pathwaySection"));
+    m_pathwayRows = new QVBoxLayout(m_pathwaySection);
+    m_pathwayRows->setContentsMargins(0, 0, 0, 0);
+    m_pathwayRows->setSpacing(12);
+    list->addWidget(m_pathwaySection);
+
+    list->addSpacing(12);
+    list->addWidget(label(QStringLiteral("This is an educational assessment to help you prepare. It is not an official NHS "
+                                         "recruitment score and does not predict the outcome of any interview."),
+                          QStringLiteral("small"), QStringLiteral("assessmentNotice"), column));
+    list->addWidget(label(QStringLiteral("Panelwise is an independent preparation tool. It is not an NHS service and is not "
+                                         "connected to any NHS recruitment or assessment process."),
+                          QStringLiteral("small"), QStringLiteral("independenceNotice"), column));
+    list->addStretch(1);
+
+    auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, &DashboardPage::refresh);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildAppBar());
+    outer->addWidget(scroll, 1);
+
+    m_pathways = m_container.watch(pathwaysProvider);
+    connect(m_pathways.notifier(), &AsyncEntryBase::changed, this, &DashboardPage::showPathways);
+    showPathways();
+}
+
+QWidget* DashboardPage::buildAppBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("appBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setFixedHeight(kBarHeight);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 16, 2);
+    // The logo is sized by height; its width follows the asset's proportions.
+    const QSize asset = QImageReader(BrandLogo::resourcePath(BrandLogo::Asset::Header)).size();
+    const int logoWidth = asset.height() > 0 ? kLogoHeight * asset.width() / asset.height() : kLogoHeight * 4;
+    row->addWidget(new BrandLogo(logoWidth, BrandLogo::Asset::Header, bar), 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(new AccountMenu(m_router, m_container, bar), 0, Qt::AlignVCenter);
+    return bar;
+}
+
+void DashboardPage::refresh() { m_container.invalidate(pathwaysProvider); }
+
+void DashboardPage::showPathways() {
+    clear(m_pathwayRows);
+    if (m_pathways.isLoading()) {
+        auto* spinner = new Spinner(28, m_pathwaySection);
+        spinner->setObjectName(QStringLiteral("pathwaysSpinner"));
+        m_pathwayRows->addWidget(spinner, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (m_pathways.error()) {
+        m_pathwayRows->addWidget(label(QStringLiteral("Could not load pathways. Pull to retry."), QStringLiteral("body"),
+                                       QStringLiteral("pathwaysError"), m_pathwaySection));
+        return;
+    }
+    for (const QJsonObject& pathway : m_pathways.data().value_or(QList<QJsonObject>())) {
+        const QString code = pathway.value(QStringLiteral("code")).toString();
+        auto* card = new Card(pathway.value(QStringLiteral("name")).toString(),
+                              pathway.value(QStringLiteral("description")).toString(), m_pathwaySection);
+        card->setObjectName(QStringLiteral("pathwayCard_") + code);
+        connect(card, &Card::clicked, this, [this, code] { m_router.push(QStringLiteral("/practice?pathway=") + code); });
+        m_pathwayRows->addWidget(card);
+    }
+}
+
+QCoro::Task<void> DashboardPage::startInterview(InterviewKind kind) {
+    if (m_choosing)
+        co_return;
+    QPointer<DashboardPage> self(this);
+    m_choosing = true;
+    Container& container = m_container;
+    Watch<QList<QJsonObject>> pathways = container.watch(pathwaysProvider);
+    while (pathways.isLoading()) {
+        co_await qCoro(pathways.notifier(), &AsyncEntryBase::changed);
+        if (!self)
+            co_return;
+    }
+    if (!self)
+        co_return;
+    m_choosing = false;
+    if (const std::exception_ptr error = pathways.error()) {
+        showError(this, error);
+        co_return;
+    }
+    auto* sheet = new BottomSheet(kind.title + QStringLiteral(": which interview are you preparing for?"), this);
+    for (const QJsonObject& pathway : pathways.data().value_or(QList<QJsonObject>())) {
+        const QString code = pathway.value(QStringLiteral("code")).toString();
+        sheet->addOption(pathway.value(QStringLiteral("name")).toString(), code, QStringLiteral("sheetPathway_") + code);
+    }
+    m_choosing = true;
+    const std::optional<QString> code = co_await container.read(dialogServiceProvider)->choose(sheet);
+    if (!self)
+        co_return;
+    m_choosing = false;
+    if (code)
+        m_router.push(QStringLiteral("/interview/") + kind.wire + QStringLiteral("?pathway=") + *code);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/container/Container.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QWidget>
+
+class QVBoxLayout;
+class Router;
+
+// The home page of a verified candidate: cards to every activity, the two full interviews and
+// the active pathways for question-by-question practice. The account menu sits in its app bar.
+class DashboardPage final : public QWidget {
+    Q_OBJECT
+public:
+    DashboardPage(Router& router, Container& container, QWidget* parent = nullptr);
+
+    // Reloads the pathways and returns at once, without waiting for the reload.
+    void refresh();
+
+    // The two kinds of full interview, in the order the page shows them.
+    struct InterviewKind {
+        QString wire;
+        QString title;
+        QString subtitle;
+    };
+    static const QList<InterviewKind>& interviewKinds();
+
+private:
+    QWidget* buildAppBar();
+    void showPathways();
+    QCoro::Task<void> startInterview(InterviewKind kind);
+
+    Router& m_router;
+    Container& m_container;
+    Watch<QList<QJsonObject>> m_pathways;
+    QWidget* m_pathwaySection = nullptr;
+    QVBoxLayout* m_pathwayRows = nullptr;
+    bool m_choosing = false;
+};
