@@ -26,6 +26,10 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+// The brand images live in a static library; naming its resource initialiser keeps the linker
+// from dropping them.
+static void initBrandResources() { Q_INIT_RESOURCE(brand); }
+
 namespace {
 const QString kMemoryOnlyNotice = QStringLiteral(
     "This computer has no keyring service, so Panelwise cannot keep you signed in after you close it. "
@@ -86,6 +90,7 @@ PanelwiseApp::PanelwiseApp(const platform::PluginRegistry& plugins, QStringList 
                            std::unique_ptr<Clock> clock)
     : QWidget(parent), m_plugins(plugins), m_arguments(std::move(arguments)),
       m_clock(clock ? std::move(clock) : std::make_unique<QtClock>()), m_container(std::make_unique<Container>()) {
+    initBrandResources();
     setObjectName(QStringLiteral("panelwiseRoot"));
     setWindowTitle(QStringLiteral("Panelwise"));
     AppTheme::apply(this);

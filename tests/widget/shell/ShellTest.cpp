@@ -1,7 +1,9 @@
 #include "backend/BackendClient.h"
 #include "backend/SessionJson.h"
 #include "core/config/AppSettings.h"
+#include "core/router/OpeningHold.h"
 #include "core/router/SessionGate.h"
+#include "core/security/DeviceIdentity.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/BrandLogo.h"
 #include "core/theme/FormPage.h"
@@ -38,9 +40,11 @@ TEST(Shell, WithoutASessionTheSplashHoldsThenTheWelcomePageShows) {
     auto* create = h.find<QPushButton>(QStringLiteral("createAccountButton"));
     ASSERT_TRUE(create);
     EXPECT_EQ(create->accessibleName(), QStringLiteral("Create account"));
-    auto* logo = h.find<BrandLogo>(QStringLiteral("brandLogo"));
+    auto* logo = h.page()->findChild<BrandLogo*>(QStringLiteral("brandLogo"));
     ASSERT_TRUE(logo);
     EXPECT_EQ(logo->accessibleName(), QStringLiteral("Panelwise, UK doctors' interview practice app"));
+    ASSERT_TRUE(logo->pixmap().isNull() == false);
+    EXPECT_EQ(logo->width(), 340);
 }
 
 TEST(Shell, WelcomeButtonsLeadToSignInInTheRightMode) {
@@ -72,15 +76,32 @@ TEST(Shell, AStoredSessionIsJudgedByTheGateNotSentToWelcome) {
     EXPECT_EQ(h.location(), QStringLiteral("/verify"));
 }
 
-TEST(Shell, RoutesWithoutScreensShowNotFound) {
+TEST(Shell, UnknownAddressesShowNotFoundOnlyWhenSignedIn) {
+    test::FakeSecureStore store;
+    DeviceIdentity identity(store);
+    SessionGate gate(GateBackend{[] { return true; },
+                                 [](QJsonObject) -> QCoro::Task<QJsonValue> {
+                                     co_return QJsonObject{{QStringLiteral("second_factor_ok"), true}};
+                                 }},
+                     identity);
+    test::await(gate.refresh());
+    ManualClock clock;
+    OpeningHold hold(clock);
+    Router router(gate, hold);
+    router.go(QStringLiteral("/no-such-page"));
+    EXPECT_EQ(router.current().toString(), QStringLiteral("/splash?from=%2Fno-such-page"));
+    clock.advance(OpeningHold::kDuration);
+    EXPECT_EQ(router.current().toString(), QStringLiteral("/no-such-page"));
+    ASSERT_TRUE(router.currentPage());
+    EXPECT_EQ(router.currentPage()->objectName(), QStringLiteral("notFoundPage"));
+    router.go(QStringLiteral("/jobs/42")); // a page of the app whose screen is not registered here
+    EXPECT_EQ(router.currentPage()->objectName(), QStringLiteral("notFoundPage"));
+}
+
+TEST(Shell, SignedOutUnknownAddressGoesToWelcome) {
     test::AppHarness h;
     ASSERT_TRUE(h.start());
     h.passOpeningHold();
-    // A signed-out page whose screen is not part of the app yet.
-    h.router().go(QStringLiteral("/sign-in?new=1"));
-    EXPECT_TRUE(h.find<QWidget>(QStringLiteral("notFoundPage")));
-    EXPECT_EQ(h.location(), QStringLiteral("/sign-in?new=1"));
-    // An unknown address is not public, so a signed-out user is sent to the welcome page.
     h.router().go(QStringLiteral("/no-such-page"));
     EXPECT_EQ(h.location(), QStringLiteral("/welcome"));
 }
@@ -89,7 +110,7 @@ TEST(Shell, HomeWhenOpenedDirectlyBackWhenPushed) {
     test::AppHarness h;
     ASSERT_TRUE(h.start());
     h.passOpeningHold();
-    h.router().go(QStringLiteral("/privacy")); // a signed-out page; not built yet, so the not-found page
+    h.router().go(QStringLiteral("/privacy")); // a public page with an app bar
     QWidget* direct = h.page();
     ASSERT_TRUE(direct);
     EXPECT_TRUE(direct->findChild<QWidget*>(QStringLiteral("homeButton")));
