@@ -13,8 +13,10 @@
 namespace test {
 
 namespace {
-QByteArray httpCall(const QByteArray& verb, const QUrl& url, const QByteArray& body = {}) {
+QByteArray httpCall(const QByteArray& verb, const QUrl& url, const QByteArray& body = {},
+                    QByteArray* location = nullptr) {
     QNetworkAccessManager manager;
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setTransferTimeout(10000);
@@ -23,6 +25,8 @@ QByteArray httpCall(const QByteArray& verb, const QUrl& url, const QByteArray& b
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
     const QByteArray data = reply->readAll();
+    if (location)
+        *location = reply->rawHeader(QByteArrayLiteral("Location"));
     reply->deleteLater();
     return data;
 }
@@ -89,6 +93,22 @@ QString ServerProcess::latestCode(const QString& to, int digits) const {
 QString ServerProcess::latestLink(const QString& to) const {
     static const QRegularExpression link(QStringLiteral("(https?://\\S+)"));
     return link.match(newestBodyTo(mail(), to)).captured(1);
+}
+
+std::optional<QJsonObject> ServerProcess::lastMail(const QString& to, const QString& subject) const {
+    for (const QJsonValue& message : mail()) {
+        const QJsonObject object = message.toObject();
+        if (object.value(QStringLiteral("to")).toString().compare(to, Qt::CaseInsensitive) == 0 &&
+            object.value(QStringLiteral("subject")).toString().contains(subject))
+            return object;
+    }
+    return std::nullopt;
+}
+
+QString ServerProcess::redirectOf(const QUrl& address) const {
+    QByteArray location;
+    httpCall(QByteArrayLiteral("GET"), address, {}, &location);
+    return QString::fromUtf8(location);
 }
 
 bool ServerProcess::advanceClock(int seconds) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <optional>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -24,6 +26,10 @@ public:
     QString latestCode(const QString& to, int digits = 6) const;
     // The first http(s) link in the newest message to `to`.
     QString latestLink(const QString& to) const;
+    // The newest message to `to` whose subject contains `subject`.
+    std::optional<QJsonObject> lastMail(const QString& to, const QString& subject) const;
+    // Opens an address as a browser would (no key, no redirect followed) and answers its Location.
+    QString redirectOf(const QUrl& address) const;
     // Moves the server's clock forward (the server runs with its test clock on).
     bool advanceClock(int seconds) const;
 

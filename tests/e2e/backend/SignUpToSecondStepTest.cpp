@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "tests/support/ServerProcess.h"
 
 #include "app/backend/BackendClient.h"
 #include "app/core/async/Clock.h"
@@ -19,8 +19,8 @@ const char* kAnonKey = "e2e-anon-key";
 // One account's whole way in, with the real client against the real local server: sign up,
 // confirm by the emailed link, sign in, and pass the emailed second step.
 TEST(BackendAgainstLocalServer, SignUpConfirmSignInAndPassTheSecondStep) {
-    test::LocalServer server{s(kAnonKey)};
-    ASSERT_TRUE(server.baseUrl().isValid()) << server.error().toStdString();
+    test::ServerProcess server({QStringLiteral("--anon-key"), s(kAnonKey)});
+    ASSERT_TRUE(server.running());
 
     BackendSettings settings;
     settings.baseUrl = server.baseUrl();
