@@ -1,8 +1,8 @@
 #include "backend/BackendClient.h"
 #include "core/theme/MessageBar.h"
 #include "core/ui/Router.h"
-#include "data/AuthRepository.h"
-#include "data/providers/AuthProviders.h"
+#include "features/account/AccountMenu.h"
+#include "features/account/DeleteAccountDialog.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestSupport.h"
@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -57,6 +58,16 @@ protected:
         edit->clear();
         edit->setFocus();
         QTest::keyClicks(edit, text);
+    }
+    // Opens the dashboard's account menu and picks an entry with the mouse.
+    void chooseAccountEntry(const char* value) {
+        auto* button = h.find<AccountMenu>(s("accountMenuButton"));
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QMenu* menu = button->menu();
+        auto* action = menu->findChild<QAction*>(s(value));
+        ASSERT_TRUE(action && menu->isVisible()) << value;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
     QString message() const {
         MessageBar* bar = MessageBar::of(h.app);
@@ -115,8 +126,7 @@ TEST_F(AccountJourney, SignUpConfirmSignInVerifySignOutResetPasswordAndDeleteThe
     signInOnThePage(password);
     passTheSecondStep();
 
-    auto auth = h.app->container().read(authRepositoryProvider);
-    test::await(auth->signOut());
+    chooseAccountEntry("sign_out");
     ASSERT_TRUE(h.waitForPath(s("/welcome")));
 
     // Forgotten password: a recovery code by email, a new password, and in again with it.
@@ -140,7 +150,14 @@ TEST_F(AccountJourney, SignUpConfirmSignInVerifySignOutResetPasswordAndDeleteThe
     passTheSecondStep();
 
     // Deleting the account ends the session and the account with it.
-    test::await(auth->deleteAccount());
+    chooseAccountEntry("delete");
+    DeleteAccountDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = h.find<DeleteAccountDialog>(s("deleteAccountDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(s("deleteConfirmField")), s("DELETE"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(s("confirmDeleteButton")), Qt::LeftButton);
     ASSERT_TRUE(h.waitForPath(s("/welcome")));
     click("signInButton");
     signInOnThePage(newPassword);
