@@ -24,7 +24,7 @@ enum class TableAccess {
 struct TableSpec {
     std::string name;
     TableAccess access = TableAccess::Owned;
-    std::string ownerColumn;
+    std::string ownerColumn = {};
     std::string primaryKey = "id";
     std::vector<ColumnSpec> columns;
     bool canInsert = false;

@@ -196,8 +196,8 @@ std::vector<json> RestService::fetch(const TableSpec& table, const std::vector<s
     return rows;
 }
 
-bool RestService::attachEmbed(const Caller& caller, const TableSpec& root, const EmbedSpec& embed,
-                              const std::vector<Filter>& filters, json& row) const {
+Relation RestService::checkedRelation(const Caller& caller, const TableSpec& root, const EmbedSpec& embed,
+                                      const std::vector<Filter>& filters) const {
     const TableSpec& child = table(embed.table);
     const auto relation = _ctx.schema.relationBetween(root.name, child.name);
     if (!relation)
@@ -205,6 +205,17 @@ bool RestService::attachEmbed(const Caller& caller, const TableSpec& root, const
                              "Could not find a relationship between '" + root.name + "' and '" + child.name +
                                  "' in the schema cache");
     requireRead(caller, child);
+    outputColumns(child, embed.all, embed.columns);
+    for (const Filter& f : filters)
+        if (f.table == embed.table)
+            column(child, f.column);
+    return *relation;
+}
+
+bool RestService::attachEmbed(const Caller& caller, const TableSpec& root, const EmbedSpec& embed,
+                              const std::vector<Filter>& filters, json& row) const {
+    const TableSpec& child = table(embed.table);
+    const auto relation = _ctx.schema.relationBetween(root.name, child.name);
     const bool toMany = relation->parentTable == root.name;
     const std::string localKey = toMany ? relation->parentColumn : relation->childColumn;
     const std::string remoteKey = toMany ? relation->childColumn : relation->parentColumn;
@@ -247,10 +258,8 @@ json RestService::select(const Caller& caller, const TableSpec& table, const Que
     const std::vector<std::string> shown = outputColumns(table, query.select.all, query.select.columns);
     std::vector<std::string> fetched = shown;
     for (const EmbedSpec& e : query.select.embeds) {
-        const auto relation = _ctx.schema.relationBetween(table.name, e.table);
-        if (!relation)
-            continue; // reported by attachEmbed with the right message
-        const std::string key = relation->parentTable == table.name ? relation->parentColumn : relation->childColumn;
+        const auto relation = checkedRelation(caller, table, e, query.filters);
+        const std::string key = relation.parentTable == table.name ? relation.parentColumn : relation.childColumn;
         if (std::find(fetched.begin(), fetched.end(), key) == fetched.end())
             fetched.push_back(key);
     }

@@ -37,6 +37,9 @@ private:
     std::vector<nlohmann::json> fetch(const TableSpec& table, const std::vector<std::string>& columns,
                                       const Where& where, const std::vector<OrderSpec>& order,
                                       std::optional<long> limit, long offset) const;
+    // The relation to an embedded table, after checking its names and the caller's access.
+    Relation checkedRelation(const Caller& caller, const TableSpec& root, const EmbedSpec& embed,
+                             const std::vector<Filter>& filters) const;
     bool attachEmbed(const Caller& caller, const TableSpec& root, const EmbedSpec& embed,
                      const std::vector<Filter>& filters, nlohmann::json& row) const;
     std::vector<std::string> outputColumns(const TableSpec& table, bool all,

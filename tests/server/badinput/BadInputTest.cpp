@@ -58,20 +58,22 @@ TEST_F(BadInputTest, MalformedBodiesGetEachServicesError) {
     const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + user.accessToken}};
     struct Case {
         std::string path;
-        Expect expect;
+        Expect malformed;
+        Expect oversized;
     };
+    const std::string sign = "/storage/v1/object/sign/cv-documents/" + user.id + "/x.pdf";
     const Case cases[] = {
-        {"/auth/v1/token?grant_type=password", {400, "code", "bad_json"}},
-        {"/rest/v1/candidate_usps", {400, "code", "PGRST102"}},
-        {"/rest/v1/rpc/my_session_status", {400, "code", "PGRST102"}},
-        {"/functions/v1/otp-send", {400, "error", "invalid_json"}},
-        {"/storage/v1/object/sign/cv-documents/" + user.id + "/x.pdf", {400, "code", "InvalidRequest"}},
+        {"/auth/v1/token?grant_type=password", {400, "code", "bad_json"}, {413, "code", "request_too_large"}},
+        {"/rest/v1/candidate_usps", {400, "code", "PGRST102"}, {413, "code", "PGRST413"}},
+        {"/rest/v1/rpc/my_session_status", {400, "code", "PGRST102"}, {413, "code", "PGRST413"}},
+        {"/functions/v1/otp-send", {400, "error", "invalid_json"}, {413, "error", "payload_too_large"}},
+        {sign, {400, "code", "InvalidRequest"}, {400, "code", "EntityTooLarge"}},
     };
-    for (const Case& c : cases)
-        check(raw().Post(c.path, headers, "{\"unterminated", "application/json"), c.expect, c.path);
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        check(raw().Post(c.path, headers, "{\"unterminated", "application/json"), c.malformed, c.path);
         check(raw().Post(c.path, headers, "{\"x\":\"" + std::string(2 * 1024 * 1024, 'x') + "\"}", "application/json"),
-              {413, c.expect.key, ""}, c.path + " (oversized)");
+              c.oversized, c.path + " (oversized)");
+    }
 }
 
 TEST_F(BadInputTest, UnknownNamesAndOperators) {
@@ -97,6 +99,7 @@ TEST_F(BadInputTest, UnknownNamesAndOperators) {
     for (const Case& c : cases) {
         const Reply reply = api.get(c.path, user.accessToken);
         EXPECT_EQ(reply.status, c.expect.status) << c.path << " " << reply.raw;
+        ASSERT_TRUE(reply.body.is_object()) << c.path;
         EXPECT_EQ(reply.body.value(c.expect.key, ""), c.expect.value) << c.path;
         EXPECT_TRUE(reply.body.contains("message") && reply.body.contains("details") && reply.body.contains("hint"));
     }

@@ -83,6 +83,7 @@ TEST_F(AccountAndFeedbackTest, ReportsGoToSupportAndAreLimited) {
     EXPECT_EQ(limited.status, 429);
     EXPECT_EQ(limited.body["error"], "report_limit");
     api.advanceClock(3601);
+    user = api.signIn(user.email, user.password); // the old access token has expired meanwhile
     EXPECT_EQ(api.fn("report-feedback", report(), user.accessToken).status, 200);
 }
 

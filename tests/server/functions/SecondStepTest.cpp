@@ -67,11 +67,13 @@ TEST_F(SecondStepTest, CooldownAndHourlyLimit) {
     expectRule(send(), 429, "cooldown");
     for (int i = 0; i < 4; ++i) {
         api.advanceClock(61);
-        ASSERT_EQ(send().status, 200) << i;
+        const Reply again = send();
+        ASSERT_EQ(again.status, 200) << i << again.raw;
     }
     api.advanceClock(61);
     expectRule(send(), 429, "rate_limited");
     api.advanceClock(3600);
+    user = api.signIn(user.email, user.password); // the old access token has expired meanwhile
     EXPECT_EQ(send().status, 200);
 }
 
@@ -106,7 +108,8 @@ TEST_F(SecondStepTest, TenWrongCodesLockForThirtyMinutes) {
     expectRule(send(), 429, "locked");
     expectRule(verify("123456"), 429, "locked");
     api.advanceClock(30 * 60);
-    ASSERT_EQ(send().status, 200);
+    const Reply unlocked = send();
+    ASSERT_EQ(unlocked.status, 200) << unlocked.raw;
     EXPECT_EQ(verify(api.codeFromMail(user.email)).status, 200);
 }
 

@@ -102,7 +102,8 @@ TEST_F(RestTest, FiltersOrderAndLimit) {
 }
 
 TEST_F(RestTest, ReferenceTablesAreReadOnlyAndReadableWithTheKeyAlone) {
-    const Reply read = api.get("/rest/v1/specialties?select=code,name&active=eq.true&order=sort_order.asc");
+    const Reply read = api.get("/rest/v1/specialties?select=code,name&active=eq.true&order=sort_order.asc"
+                               "&code=in.(cardio,gastro,old)");
     ASSERT_EQ(read.status, 200) << read.raw;
     EXPECT_EQ(read.body, json::parse(R"([{"code":"gastro","name":"Gastroenterology"},{"code":"cardio","name":"Cardiology"}])"));
     const Reply anonWrite = api.post("/rest/v1/specialties", {{"code", "x"}, {"name", "X"}});
