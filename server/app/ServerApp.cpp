@@ -109,6 +109,9 @@ int ServerApp::run() {
 
     httplib::Server server;
     server.set_payload_max_length(StorageService::kMaxObjectBytes + 1024 * 1024);
+    // Replies go out as a header write and a body write; without this the body waits for the
+    // client's delayed acknowledgement (about 40 ms on Linux) on every request.
+    server.set_tcp_nodelay(true);
     const int port = _options.port == 0 ? server.bind_to_any_port(_options.host)
                                         : (server.bind_to_port(_options.host, _options.port) ? _options.port : -1);
     if (port <= 0) {
