@@ -7,12 +7,10 @@
 #include <QJsonArray>
 
 namespace {
-QCoro::Task<QList<QJsonObject>> loadPathways(std::shared_ptr<BackendClient> client) {
-    const QJsonArray rows = co_await client->from(QStringLiteral("interview_pathways"))
-                                .select(QStringLiteral("code,name,description"))
-                                .eq(QStringLiteral("active"), QJsonValue(true))
-                                .order(QStringLiteral("sort_order"))
-                                .list();
+// Holds the query, not the client: a load still in flight when the app closes must not keep the
+// client (and the clock it uses) alive past the container.
+QCoro::Task<QList<QJsonObject>> loadPathways(QueryBuilder query) {
+    const QJsonArray rows = co_await query.list();
     QList<QJsonObject> pathways;
     pathways.reserve(rows.size());
     for (const QJsonValue& row : rows)
@@ -22,4 +20,10 @@ QCoro::Task<QList<QJsonObject>> loadPathways(std::shared_ptr<BackendClient> clie
 } // namespace
 
 const AsyncProvider<QList<QJsonObject>> pathwaysProvider{
-    [](Container& c) { return loadPathways(c.read(backendClientProvider)); }};
+    [](Container& c) {
+        QueryBuilder query = c.read(backendClientProvider)->from(QStringLiteral("interview_pathways"));
+        query.select(QStringLiteral("code,name,description"))
+            .eq(QStringLiteral("active"), QJsonValue(true))
+            .order(QStringLiteral("sort_order"));
+        return loadPathways(std::move(query));
+    }};

@@ -39,8 +39,12 @@ QLabel* label(const QString& text, const QString& role, const QString& objectNam
 // Clears a layout of the widgets a previous state put there.
 void clear(QVBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Out of the page at once, gone once the event that got here has finished.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
 }

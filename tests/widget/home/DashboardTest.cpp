@@ -1,0 +1,286 @@
+#include "core/theme/BottomSheet.h"
+#include "core/theme/Card.h"
+#include "core/theme/DialogService.h"
+#include "core/theme/MessageBar.h"
+#include "core/ui/Router.h"
+#include "data/providers/DashboardProviders.h"
+#include "features/dashboard/DashboardPage.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestSupport.h"
+#include "tests/widget/home/HomeTestSupport.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject pathway(const QString& code, const QString& name, std::optional<QString> description = std::nullopt) {
+    QJsonObject row{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}};
+    if (description)
+        row.insert(QStringLiteral("description"), *description);
+    return row;
+}
+
+QList<QJsonObject> twoPathways() {
+    return {pathway(QStringLiteral("st3"), QStringLiteral("ST3 Specialty Training"), QStringLiteral("Entry to ST3.")),
+            pathway(QStringLiteral("locum_consultant"), QStringLiteral("Locum Consultant"))};
+}
+
+// The pathway entry answers from `rows` after `delay` of virtual time (none: at once), counting loads.
+struct FakePathways {
+    QList<QJsonObject> rows;
+    bool fail = false;
+    int loads = 0;
+};
+
+QCoro::Task<QList<QJsonObject>> answer(FakePathways* fake) {
+    ++fake->loads;
+    if (fake->fail)
+        throw std::runtime_error("offline");
+    co_return QList<QJsonObject>(fake->rows);
+}
+
+void useFake(test::AppHarness& h, FakePathways* fake) {
+    h.app->container().overrideWith(pathwaysProvider, std::function<QCoro::Task<QList<QJsonObject>>(Container&)>(
+                                                           [fake](Container&) { return answer(fake); }));
+}
+
+QStringList pathwayCards(test::AppHarness& h) {
+    QStringList names;
+    auto* section = h.find<QWidget>(QStringLiteral("pathwaySection"));
+    if (!section)
+        return names;
+    for (Card* card : section->findChildren<Card*>())
+        names << card->objectName();
+    return names;
+}
+
+BottomSheet* openSheet(test::AppHarness& h) {
+    BottomSheet* sheet = nullptr;
+    test::waitUntil([&] {
+        sheet = h.find<BottomSheet>(QStringLiteral("bottomSheet"));
+        return sheet && sheet->isVisible();
+    }, 2000);
+    return sheet;
+}
+
+TEST(Dashboard, CardsInOrderEachPushingItsPage) {
+    test::AppHarness h;
+    FakePathways fake{twoPathways()};
+    useFake(h, &fake);
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+
+    struct Case {
+        const char* card;
+        const char* title;
+        const char* subtitle;
+        const char* pushes;
+    };
+    const Case cases[] = {
+        {"profileCard", "Your CV and profile", "Upload your CV and confirm your experience for personalised questions",
+         "/profile"},
+        {"uspsCard", "Your USPs", "Your strongest five points, backed by your CV", "/usps"},
+        {"jobsCard", "Target jobs", "Job description and person specification analysis", "/jobs"},
+        {"historyCard", "Your interviews and reports", "Finished interviews and practice questions, with their feedback",
+         "/history"},
+        {"pathwayCard_st3", "ST3 Specialty Training", "Entry to ST3.", "/practice?pathway=st3"},
+        {"pathwayCard_locum_consultant", "Locum Consultant", "", "/practice?pathway=locum_consultant"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        auto* card = h.find<Card>(QString::fromUtf8(c.card));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->title(), QString::fromUtf8(c.title));
+        EXPECT_EQ(card->subtitle(), QString::fromUtf8(c.subtitle));
+        EXPECT_EQ(card->accessibleName(), QString::fromUtf8(c.title));
+        test::click(card);
+        EXPECT_EQ(h.location(), QString::fromUtf8(c.pushes));
+        // Pushed, so back returns to the dashboard.
+        ASSERT_TRUE(h.router().canPop());
+        h.router().pop();
+        EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
+    }
+
+    // Top to bottom: the three cards, the full interviews, history, then the pathways.
+    QStringList order;
+    for (const char* name : {"profileCard", "uspsCard", "jobsCard", "mockInterviewCard", "panelInterviewCard",
+                             "historyCard", "pathwayCard_st3", "pathwayCard_locum_consultant"})
+        order << QString::fromUtf8(name);
+    QList<int> ys;
+    for (const QString& name : order)
+        ys << h.find<Card>(name)->mapTo(h.page(), QPoint(0, 0)).y();
+    EXPECT_TRUE(std::is_sorted(ys.begin(), ys.end())) << order.join(u' ').toStdString();
+
+    auto* mock = h.find<Card>(QStringLiteral("mockInterviewCard"));
+    EXPECT_EQ(mock->title(), QStringLiteral("Full mock interview"));
+    EXPECT_EQ(mock->subtitle(), QStringLiteral("Eight questions from one interviewer, from your introduction to your "
+                                               "values, with follow-ups. Your report comes at the end. About 40 minutes."));
+    auto* panel = h.find<Card>(QStringLiteral("panelInterviewCard"));
+    EXPECT_EQ(panel->title(), QStringLiteral("Three-member panel"));
+    EXPECT_EQ(panel->subtitle(),
+              QStringLiteral("Nine questions from a Medical Director, a Clinical Director and a lay member, taking turns, "
+                             "with follow-ups. Your report comes at the end. About 45 minutes."));
+    EXPECT_EQ(h.find<QLabel>(QStringLiteral("choosePathwayLine"))->text(), QStringLiteral("Choose your interview pathway"));
+    EXPECT_EQ(h.find<QToolButton>(QStringLiteral("accountMenuButton"))->toolTip(), QStringLiteral("Account"));
+    // The home page has no back or home button of its own.
+    EXPECT_FALSE(h.page()->findChild<QWidget*>(QStringLiteral("backButton")));
+    EXPECT_FALSE(h.page()->findChild<QWidget*>(QStringLiteral("homeButton")));
+}
+
+TEST(Dashboard, PathwaysStatesAndRefresh) {
+    test::AppHarness h;
+    FakePathways fake{twoPathways(), true};
+    useFake(h, &fake);
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+    ASSERT_TRUE(test::waitUntil([&] { return h.find<QLabel>(QStringLiteral("pathwaysError")); }));
+    EXPECT_EQ(h.find<QLabel>(QStringLiteral("pathwaysError"))->text(),
+              QStringLiteral("Could not load pathways. Pull to retry."));
+    EXPECT_EQ(fake.loads, 1);
+
+    // The refresh button reloads; the rest of the page worked all along.
+    fake.fail = false;
+    test::click(h.find<QToolButton>(QStringLiteral("refreshPathwaysButton")));
+    EXPECT_EQ(fake.loads, 2);
+    ASSERT_TRUE(test::waitUntil([&] { return h.find<Card>(QStringLiteral("pathwayCard_st3")); }));
+    EXPECT_FALSE(h.find<QLabel>(QStringLiteral("pathwaysError")) &&
+                 h.find<QLabel>(QStringLiteral("pathwaysError"))->isVisible());
+
+    // F5 reloads too; an empty list leaves the section empty.
+    fake.rows.clear();
+    QTest::keyClick(h.find<Card>(QStringLiteral("profileCard")), Qt::Key_F5);
+    EXPECT_EQ(fake.loads, 3);
+    ASSERT_TRUE(test::waitUntil([&] { return !h.find<Card>(QStringLiteral("pathwayCard_st3")); }));
+    EXPECT_TRUE(h.find<QWidget>(QStringLiteral("pathwaySection"))->findChildren<Card*>().isEmpty());
+}
+
+TEST(Dashboard, ShowsASpinnerWhileThePathwaysLoad) {
+    test::AppHarness h;
+    // A load that waits on the virtual clock, so the loading state stays until the test moves time.
+    ManualClock* clock = h.clock;
+    h.app->container().overrideWith(pathwaysProvider,
+                                    std::function<QCoro::Task<QList<QJsonObject>>(Container&)>([clock](Container&) {
+                                        return [](ManualClock* c) -> QCoro::Task<QList<QJsonObject>> {
+                                            co_await c->delay(5s);
+                                            co_return twoPathways();
+                                        }(clock);
+                                    }));
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+    EXPECT_TRUE(h.find<QWidget>(QStringLiteral("pathwaysSpinner")));
+    h.clock->advance(5s);
+    ASSERT_TRUE(test::waitUntil([&] { return h.find<Card>(QStringLiteral("pathwayCard_st3")); }));
+}
+
+TEST(Dashboard, FullInterviewSheetListsPathwaysAndPushesTheChoice) {
+    test::AppHarness h;
+    FakePathways fake{twoPathways()};
+    useFake(h, &fake);
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+
+    struct Case {
+        const char* card;
+        const char* heading;
+        const char* pick;
+        const char* pushes;
+    };
+    const Case cases[] = {
+        {"mockInterviewCard", "Full mock interview: which interview are you preparing for?", "sheetPathway_st3",
+         "/interview/mock?pathway=st3"},
+        {"panelInterviewCard", "Three-member panel: which interview are you preparing for?",
+         "sheetPathway_locum_consultant", "/interview/panel?pathway=locum_consultant"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        test::click(h.find<Card>(QString::fromUtf8(c.card)));
+        BottomSheet* sheet = openSheet(h);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("bottomSheetHeading"))->text(), QString::fromUtf8(c.heading));
+        QStringList rows;
+        for (auto* row : sheet->findChildren<QPushButton*>())
+            rows << row->accessibleName();
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("ST3 Specialty Training"), QStringLiteral("Locum Consultant")}));
+        test::click(sheet->findChild<QPushButton*>(QString::fromUtf8(c.pick)));
+        ASSERT_TRUE(test::waitUntil([&] { return h.location() == QString::fromUtf8(c.pushes); }, 2000)) << h.location().toStdString();
+        h.router().pop();
+        EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
+    }
+}
+
+TEST(Dashboard, DismissingTheSheetGoesNowhere) {
+    test::AppHarness h;
+    FakePathways fake{twoPathways()};
+    useFake(h, &fake);
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+    test::click(h.find<Card>(QStringLiteral("mockInterviewCard")));
+    BottomSheet* sheet = openSheet(h);
+    ASSERT_TRUE(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    test::waitUntil([&] { return !h.find<BottomSheet>(QStringLiteral("bottomSheet")); }, 1000);
+    EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
+
+    // An answer given in advance takes the same path as a dismissal.
+    h.app->container().read(dialogServiceProvider)->answerNextChoice(std::nullopt);
+    test::click(h.find<Card>(QStringLiteral("panelInterviewCard")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
+}
+
+TEST(Dashboard, WithNoActivePathwaysTheSheetShowsOnlyItsHeading) {
+    test::AppHarness h;
+    FakePathways fake;
+    useFake(h, &fake);
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+    test::click(h.find<Card>(QStringLiteral("mockInterviewCard")));
+    BottomSheet* sheet = openSheet(h);
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->findChildren<QPushButton*>().isEmpty());
+    sheet->reject();
+}
+
+TEST(Dashboard, StartingAnInterviewWhilePathwaysCannotLoadShowsTheFailureAndNoSheet) {
+    test::AppHarness h; // nothing listens at the backend address
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+    ASSERT_TRUE(test::waitUntil([&] { return h.find<QLabel>(QStringLiteral("pathwaysError")); }, 10000));
+    auto dialogs = h.app->container().read(dialogServiceProvider);
+    test::click(h.find<Card>(QStringLiteral("panelInterviewCard")));
+    ASSERT_TRUE(test::waitUntil([&] { return MessageBar::of(h.page()) && !MessageBar::of(h.page())->text().isEmpty(); }));
+    EXPECT_EQ(MessageBar::of(h.page())->text(),
+              QStringLiteral("Could not reach Panelwise. Check your connection and try again."));
+    EXPECT_EQ(dialogs->asked(), 0);
+    EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
+}
+
+TEST(DashboardServer, ListsTheActivePathwaysInTheirOrder) {
+    test::ServerProcess server({QStringLiteral("--confirm-email"), QStringLiteral("off")});
+    ASSERT_TRUE(server.running());
+    test::AppHarness h(server.baseUrl());
+    ASSERT_TRUE(test::alignServerClock(h, server));
+    test::verifyEverySession(h, true);
+    ASSERT_TRUE(h.start());
+    h.passOpeningHold();
+    ASSERT_TRUE(test::signUp(h, QStringLiteral("pathways@example.org"), QStringLiteral("correct-horse-1")));
+    ASSERT_TRUE(h.waitForPath(QStringLiteral("/dashboard")));
+    ASSERT_TRUE(test::waitUntil([&] { return h.find<Card>(QStringLiteral("pathwayCard_st3")); }, 10000));
+    // The bank's reference list: four active pathways in display order; the closed grade never shows.
+    EXPECT_EQ(pathwayCards(h), (QStringList{QStringLiteral("pathwayCard_st3"), QStringLiteral("pathwayCard_trust_grade"),
+                                            QStringLiteral("pathwayCard_locum_consultant"),
+                                            QStringLiteral("pathwayCard_substantive_consultant")}));
+    EXPECT_EQ(h.find<Card>(QStringLiteral("pathwayCard_trust_grade"))->title(), QStringLiteral("Registrar \u2013 Trust Grade"));
+    test::click(h.find<Card>(QStringLiteral("pathwayCard_substantive_consultant")));
+    EXPECT_EQ(h.location(), QStringLiteral("/practice?pathway=substantive_consultant"));
+}
+
+} // namespace

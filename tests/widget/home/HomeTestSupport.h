@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tests/support/AppHarness.h"
+
+#include <QString>
+
+class QAction;
+class QAbstractButton;
+
+namespace test {
+
+class ServerProcess;
+
+// Replaces the gate's server check with one that always says the second step was passed, so a
+// test reaches the dashboard without walking the emailed code (another suite covers that).
+// With `requireSession`, the gate is still signed out until the backend client holds a session
+// and follows its sign-in changes, so sign-out and deletion move the user on for real.
+void verifyEverySession(AppHarness& h, bool requireSession);
+
+// Starts the app, lets the opening hold pass and waits for the dashboard.
+bool startAtDashboard(AppHarness& h);
+
+// Moves the server's clock up to the harness's virtual clock (which starts ahead of real time),
+// so that the sessions it issues are fresh in the app's eyes rather than due for renewal at once.
+bool alignServerClock(AppHarness& h, const ServerProcess& server);
+
+// Creates an account on the real server (which must run with --confirm-email off) and signs
+// the harness's client in with it.
+bool signUp(AppHarness& h, const QString& email, const QString& password);
+
+// Opens the account menu with a click and picks the entry whose value is `value`.
+void chooseAccountEntry(AppHarness& h, const QString& value);
+
+void click(QWidget* widget);
+
+} // namespace test
