@@ -7,7 +7,7 @@
 
 // Request latencies of one run and their percentiles.
 class LatencySample {
-public:
+  public:
     void add(std::chrono::nanoseconds latency) { _latencies.push_back(latency); }
     void merge(const LatencySample& other);
     std::size_t size() const { return _latencies.size(); }
@@ -17,6 +17,6 @@ public:
     void print(std::ostream& out, const std::string& name, int clients, std::chrono::nanoseconds wall,
                int errors) const;
 
-private:
+  private:
     std::vector<std::chrono::nanoseconds> _latencies;
 };

@@ -48,7 +48,7 @@ LocalServer::LocalServer() : _root(makeRoot()) {
         throw std::runtime_error("pipe failed");
     }
     std::vector<std::string> args{PANELWISE_SERVER_PATH, "--data", (_root / "data").string(), "--port", "0",
-                                  "--confirm-email", "off"};
+                                  "--confirm-email",     "off"};
     _pid = ::fork();
     if (_pid == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
@@ -74,7 +74,9 @@ LocalServer::LocalServer() : _root(makeRoot()) {
     ::close(fds[0]);
 }
 
-LocalServer::~LocalServer() { stop(); }
+LocalServer::~LocalServer() {
+    stop();
+}
 
 void LocalServer::stop() {
     if (_pid > 0) {

@@ -6,7 +6,7 @@
 
 // panelwise-server on a free loopback port with a fresh data folder, for as long as this lives.
 class LocalServer {
-public:
+  public:
     LocalServer();
     ~LocalServer();
     LocalServer(const LocalServer&) = delete;
@@ -14,7 +14,7 @@ public:
 
     const std::string& baseUrl() const { return _baseUrl; }
 
-private:
+  private:
     void stop();
 
     std::filesystem::path _root;

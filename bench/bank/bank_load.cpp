@@ -43,8 +43,10 @@ httplib::Headers headers(const std::string& token) {
 
 std::string signUp(const std::string& baseUrl) {
     httplib::Client client(baseUrl);
-    const json body{{"email", "bench@example.org"}, {"password", "correct-horse-1"}, {"data", json::object()}};
-    const auto reply = client.Post("/auth/v1/signup", headers(PANELWISE_ANON_KEY), body.dump(), "application/json");
+    const json body{
+        {"email", "bench@example.org"}, {"password", "correct-horse-1"}, {"data", json::object()}};
+    const auto reply =
+        client.Post("/auth/v1/signup", headers(PANELWISE_ANON_KEY), body.dump(), "application/json");
     if (!reply || reply->status != 200) {
         throw std::runtime_error("sign-up failed");
     }
@@ -111,8 +113,8 @@ int main(int argc, char** argv) {
             const char* name;
             json (*params)(int);
         };
-        for (const auto& [name, params] : {Procedure{"question_catalogue", catalogueParams},
-                                           Procedure{"list_questions", listParams}}) {
+        for (const auto& [name, params] :
+             {Procedure{"question_catalogue", catalogueParams}, Procedure{"list_questions", listParams}}) {
             const RunResult result = run(server.baseUrl(), token, name, params, clients, requests);
             result.sample.print(std::cout, name, clients, result.wall, result.errors);
             errors += result.errors;

@@ -20,14 +20,15 @@ namespace {
 
 // One database for every benchmark, removed at exit.
 class LoadedBank {
-public:
+  public:
     LoadedBank() {
         Migrator::apply(db, Migrator::all());
         BankLoader(db).loadDirectory(PANELWISE_CONTENT_DIR);
     }
     ~LoadedBank() { std::filesystem::remove_all(dir); }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bank-queries-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bank-queries-" + std::to_string(::getpid()));
     bool made = std::filesystem::create_directories(dir);
     Database db{(dir / "bank.db").string()};
 };

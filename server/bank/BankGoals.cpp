@@ -9,10 +9,12 @@ namespace panelwise::bank {
 
 std::vector<Problem> BankGoals::check(const BankSummary& summary) {
     std::vector<Problem> problems;
-    const auto fail = [&](std::string message) { problems.push_back(Problem{"", 0, "bank: " + std::move(message)}); };
+    const auto fail = [&](std::string message) {
+        problems.push_back(Problem{"", 0, "bank: " + std::move(message)});
+    };
     if (summary.published() < minPublished) {
-        fail(std::to_string(summary.published()) + " published questions; at least " + std::to_string(minPublished) +
-             " needed");
+        fail(std::to_string(summary.published()) + " published questions; at least " +
+             std::to_string(minPublished) + " needed");
     }
     for (const auto format : vocabulary::formats) {
         if (summary.withFormat(std::string(format)) == 0) {

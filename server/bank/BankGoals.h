@@ -12,7 +12,7 @@ class BankSummary;
 // and difficulty, mostly with model answers, and some hard, specialty-specific and in-review ones
 // so that every part of the screens has something to show.
 class BankGoals {
-public:
+  public:
     static constexpr int minPublished = 160;
     static constexpr double minModelAnswerShare = 0.6;
 

@@ -27,7 +27,9 @@ std::vector<fs::path> sortedEntries(const fs::path& folder) {
     return entries;
 }
 
-bool isHidden(const fs::path& path) { return path.filename().string().starts_with("."); }
+bool isHidden(const fs::path& path) {
+    return path.filename().string().starts_with(".");
+}
 
 int pathwayIndex(const Bank& bank, const std::string& code) {
     const auto found = std::find_if(bank.pathways.begin(), bank.pathways.end(),
@@ -50,11 +52,12 @@ Bank BankReader::readDirectory(const fs::path& contentDir) {
         }
     }
     // Pathway order, then number: the order in which the bank is shown.
-    std::stable_sort(bank.categories.begin(), bank.categories.end(), [&](const Category& a, const Category& b) {
-        const int left = pathwayIndex(bank, a.pathway);
-        const int right = pathwayIndex(bank, b.pathway);
-        return left != right ? left < right : a.number < b.number;
-    });
+    std::stable_sort(bank.categories.begin(), bank.categories.end(),
+                     [&](const Category& a, const Category& b) {
+                         const int left = pathwayIndex(bank, a.pathway);
+                         const int right = pathwayIndex(bank, b.pathway);
+                         return left != right ? left < right : a.number < b.number;
+                     });
     return bank;
 }
 
@@ -145,7 +148,8 @@ void BankReader::checkFileName(const fs::path& file, const Category& category, P
     }
     const std::string folder = file.parent_path().filename().string();
     if (folder != category.pathway) {
-        log.add(0, "the file is in folder \"" + folder + "\" but its pathway is \"" + category.pathway + "\"");
+        log.add(0,
+                "the file is in folder \"" + folder + "\" but its pathway is \"" + category.pathway + "\"");
     }
 }
 

@@ -21,7 +21,7 @@ class ProblemLog;
 // shape (unreadable YAML, missing fields, wrong types, unknown fields, misnamed files) go to the
 // problem list; the rules between fields and files are the validator's.
 class BankReader {
-public:
+  public:
     explicit BankReader(std::vector<Problem>& problems) : _problems(problems) {}
 
     Bank readDirectory(const std::filesystem::path& contentDir);
@@ -29,7 +29,7 @@ public:
     // `displayName` is how messages name the file (its path relative to the content folder).
     std::optional<Category> readCategory(const std::filesystem::path& file, const std::string& displayName);
 
-private:
+  private:
     std::optional<YAML::Node> load(const std::filesystem::path& file, ProblemLog& log);
     void readCategoryFolder(const std::filesystem::path& folder, const std::filesystem::path& contentDir,
                             Bank& bank);

@@ -35,7 +35,8 @@ void BankSummary::count(const Question& question) {
     _advanced += question.advanced ? 1 : 0;
     _specialtySpecific += question.specialties.empty() ? 0 : 1;
     ++_formats[question.format];
-    const bool known = question.difficulty >= vocabulary::minDifficulty && question.difficulty <= vocabulary::maxDifficulty;
+    const bool known =
+        question.difficulty >= vocabulary::minDifficulty && question.difficulty <= vocabulary::maxDifficulty;
     ++_difficulties[known ? question.difficulty : 0];
 }
 
@@ -54,9 +55,10 @@ double BankSummary::modelAnswerShare() const {
 }
 
 void BankSummary::print(std::ostream& out) const {
-    const auto active = std::count_if(_bank.pathways.begin(), _bank.pathways.end(), [](const Pathway& p) { return p.active; });
-    const auto activeSpecialties =
-        std::count_if(_bank.specialties.begin(), _bank.specialties.end(), [](const Specialty& s) { return s.active; });
+    const auto active = std::count_if(_bank.pathways.begin(), _bank.pathways.end(),
+                                      [](const Pathway& p) { return p.active; });
+    const auto activeSpecialties = std::count_if(_bank.specialties.begin(), _bank.specialties.end(),
+                                                 [](const Specialty& s) { return s.active; });
     out << "Pathways: " << active << " active, " << _bank.pathways.size() - active << " inactive\n";
     out << "Specialties: " << activeSpecialties << " active, " << _bank.specialties.size() - activeSpecialties
         << " inactive\n";
@@ -75,7 +77,8 @@ void BankSummary::printPathway(std::ostream& out, const std::string& pathway) co
             questions += static_cast<int>(category.questions.size());
         }
     }
-    out << "\n" << pathway << ": " << categories << " categories, " << published << " published, "
+    out << "\n"
+        << pathway << ": " << categories << " categories, " << published << " published, "
         << questions - published << " in review\n";
 }
 
@@ -107,8 +110,8 @@ void BankSummary::printTotals(std::ostream& out) const {
     for (int difficulty = vocabulary::minDifficulty; difficulty <= vocabulary::maxDifficulty; ++difficulty) {
         out << " " << vocabulary::difficultyLabels[difficulty - 1] << " " << withDifficulty(difficulty);
     }
-    out << "\nModel answers: " << _withModelAnswer << " of " << _published << " published ("
-        << std::fixed << std::setprecision(1) << modelAnswerShare() * 100.0 << "%)\n";
+    out << "\nModel answers: " << _withModelAnswer << " of " << _published << " published (" << std::fixed
+        << std::setprecision(1) << modelAnswerShare() * 100.0 << "%)\n";
     out << "Advanced: " << _advanced << "; specialty-specific: " << _specialtySpecific << "\n";
 }
 

@@ -12,7 +12,7 @@ namespace panelwise::bank {
 // The counts a content writer and the bank's goals look at. Formats, difficulties and the flags are
 // counted over published questions: only those reach a candidate.
 class BankSummary {
-public:
+  public:
     explicit BankSummary(const Bank& bank);
 
     int published() const { return _published; }
@@ -28,7 +28,7 @@ public:
     // A readable report: reference counts, every category's counts, then the totals.
     void print(std::ostream& out) const;
 
-private:
+  private:
     void count(const Question& question);
     void printPathway(std::ostream& out, const std::string& pathway) const;
     void printCategories(std::ostream& out) const;

@@ -10,14 +10,15 @@ namespace panelwise::bank {
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 std::string at(const std::string& file, int line) {
     return line > 0 ? file + ":" + std::to_string(line) : file;
 }
 
-template <typename List>
-bool contains(const List& list, const std::string& value) {
+template <typename List> bool contains(const List& list, const std::string& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -57,7 +58,8 @@ void BankValidator::checkReference() {
     std::set<std::string> specialties;
     for (const Specialty& specialty : _bank.specialties) {
         if (!specialty.code.empty() && !rules::isSnakeCase(specialty.code)) {
-            add(file, specialty.line, "specialty code " + quoted(specialty.code) + " must be lower_snake_case");
+            add(file, specialty.line,
+                "specialty code " + quoted(specialty.code) + " must be lower_snake_case");
         }
         if (!specialties.insert(specialty.code).second) {
             add(file, specialty.line, "duplicate specialty code " + quoted(specialty.code));
@@ -68,8 +70,9 @@ void BankValidator::checkReference() {
 void BankValidator::checkCategory(const Category& category) {
     const std::string& file = category.file;
     const std::string name = "category " + quoted(category.code);
-    const bool knownPathway = std::any_of(_bank.pathways.begin(), _bank.pathways.end(),
-                                          [&](const Pathway& pathway) { return pathway.code == category.pathway; });
+    const bool knownPathway =
+        std::any_of(_bank.pathways.begin(), _bank.pathways.end(),
+                    [&](const Pathway& pathway) { return pathway.code == category.pathway; });
     if (!knownPathway) {
         add(file, 0, name + ": unknown pathway " + quoted(category.pathway));
     }
@@ -86,13 +89,15 @@ void BankValidator::checkCategory(const Category& category) {
     const std::string numberKey = category.pathway + "/" + std::to_string(category.number);
     if (const auto [first, inserted] = _categoryNumbers.emplace(numberKey, file);
         !inserted && category.number != vocabulary::unreadNumber) {
-        add(file, 0, "duplicate category number " + std::to_string(category.number) + " in pathway " +
-                         quoted(category.pathway) + " (also in " + first->second + ")");
+        add(file, 0,
+            "duplicate category number " + std::to_string(category.number) + " in pathway " +
+                quoted(category.pathway) + " (also in " + first->second + ")");
     }
     if (const auto [first, inserted] = _categoryCodes.emplace(category.pathway + "/" + category.code, file);
         !inserted) {
-        add(file, 0, "duplicate category code " + quoted(category.code) + " in pathway " +
-                         quoted(category.pathway) + " (also in " + first->second + ")");
+        add(file, 0,
+            "duplicate category code " + quoted(category.code) + " in pathway " + quoted(category.pathway) +
+                " (also in " + first->second + ")");
     }
     checkTopics(category);
     for (const Question& question : category.questions) {
@@ -101,8 +106,10 @@ void BankValidator::checkCategory(const Category& category) {
     const auto published = std::count_if(category.questions.begin(), category.questions.end(),
                                          [](const Question& question) { return question.published(); });
     if (published < vocabulary::minPublishedPerCategory) {
-        add(file, 0, name + " has " + tooFew(static_cast<std::size_t>(published), "published question",
-                                             "published questions", vocabulary::minPublishedPerCategory));
+        add(file, 0,
+            name + " has " +
+                tooFew(static_cast<std::size_t>(published), "published question", "published questions",
+                       vocabulary::minPublishedPerCategory));
     }
 }
 
@@ -120,7 +127,8 @@ void BankValidator::checkTopics(const Category& category) {
 
 void BankValidator::checkQuestion(const Category& category, const Question& question) {
     if (!question.code.empty()) {
-        const auto [first, inserted] = _questionCodes.emplace(question.code, at(category.file, question.line));
+        const auto [first, inserted] =
+            _questionCodes.emplace(question.code, at(category.file, question.line));
         if (!inserted) {
             add(category.file, question.line,
                 "duplicate question code " + quoted(question.code) + " (also at " + first->second + ")");
@@ -138,7 +146,8 @@ void BankValidator::checkVocabulary(const Category& category, const Question& qu
     const std::string& file = category.file;
     const std::string& code = question.code;
     if (!question.status.empty() && !contains(vocabulary::statuses, question.status)) {
-        add(file, question.line, code + ": unknown status " + quoted(question.status) + " (published or in_review)");
+        add(file, question.line,
+            code + ": unknown status " + quoted(question.status) + " (published or in_review)");
     }
     if (!question.format.empty() && !contains(vocabulary::formats, question.format)) {
         add(file, question.line,
@@ -148,7 +157,8 @@ void BankValidator::checkVocabulary(const Category& category, const Question& qu
     const bool knownDifficulty =
         question.difficulty >= vocabulary::minDifficulty && question.difficulty <= vocabulary::maxDifficulty;
     if (question.difficulty != vocabulary::unreadNumber && !knownDifficulty) {
-        add(file, question.line, code + ": difficulty " + std::to_string(question.difficulty) + " is outside 1..4");
+        add(file, question.line,
+            code + ": difficulty " + std::to_string(question.difficulty) + " is outside 1..4");
     }
     if (question.topic) {
         const bool known = std::any_of(category.topics.begin(), category.topics.end(),
@@ -158,7 +168,8 @@ void BankValidator::checkVocabulary(const Category& category, const Question& qu
         }
     }
     if (question.reviewDue && !rules::isIsoDate(*question.reviewDue)) {
-        add(file, question.line, code + ": review_due " + quoted(*question.reviewDue) + " is not a date (YYYY-MM-DD)");
+        add(file, question.line,
+            code + ": review_due " + quoted(*question.reviewDue) + " is not a date (YYYY-MM-DD)");
     }
 }
 
@@ -174,7 +185,8 @@ void BankValidator::checkSpecialties(const Category& category, const Question& q
             add(category.file, question.line, question.code + ": specialty " + quoted(code) + " is inactive");
         }
         if (!seen.insert(code).second) {
-            add(category.file, question.line, question.code + ": specialty " + quoted(code) + " is listed twice");
+            add(category.file, question.line,
+                question.code + ": specialty " + quoted(code) + " is listed twice");
         }
     }
 }
@@ -185,7 +197,8 @@ void BankValidator::checkContent(const Category& category, const Question& quest
             add(category.file, question.line, question.code + ": " + tooFew(count, one, many, minimum));
         }
     };
-    check(question.expectedElements.size(), "expected element", "expected elements", vocabulary::minExpectedElements);
+    check(question.expectedElements.size(), "expected element", "expected elements",
+          vocabulary::minExpectedElements);
     check(question.commonMistakes.size(), "common mistake", "common mistakes", vocabulary::minCommonMistakes);
     check(question.followups.size(), "follow-up", "follow-ups", vocabulary::minFollowups);
     check(question.competencies.size(), "competency", "competencies", vocabulary::minCompetencies);
@@ -210,14 +223,15 @@ void BankValidator::checkMemoryAid(const Category& category, const Question& que
     const MemoryAid& aid = *question.memoryAid;
     if (rules::hasWhiteSpace(aid.word)) {
         // Every character of the word gets a cue, so a space would need a cue of its own.
-        add(category.file, aid.line, question.code + ": memory aid word " + quoted(aid.word) + " must be one word");
+        add(category.file, aid.line,
+            question.code + ": memory aid word " + quoted(aid.word) + " must be one word");
         return;
     }
     const int letters = rules::characterCount(aid.word);
     if (static_cast<int>(aid.letters.size()) != letters) {
         add(category.file, aid.line,
-            question.code + ": memory aid " + quoted(aid.word) + " has " + std::to_string(aid.letters.size()) +
-                " cues for " + std::to_string(letters) + " letters");
+            question.code + ": memory aid " + quoted(aid.word) + " has " +
+                std::to_string(aid.letters.size()) + " cues for " + std::to_string(letters) + " letters");
     }
 }
 
@@ -234,10 +248,12 @@ void BankValidator::checkReferences(const Category& category, const Question& qu
 
 void BankValidator::checkActivePathwaysHaveCategories() {
     for (const Pathway& pathway : _bank.pathways) {
-        const bool hasCategory = std::any_of(_bank.categories.begin(), _bank.categories.end(),
-                                             [&](const Category& category) { return category.pathway == pathway.code; });
+        const bool hasCategory =
+            std::any_of(_bank.categories.begin(), _bank.categories.end(),
+                        [&](const Category& category) { return category.pathway == pathway.code; });
         if (pathway.active && !hasCategory) {
-            add(_bank.referenceFile, pathway.line, "pathway " + quoted(pathway.code) + " is active but has no categories");
+            add(_bank.referenceFile, pathway.line,
+                "pathway " + quoted(pathway.code) + " is active but has no categories");
         }
     }
 }

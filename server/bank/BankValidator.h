@@ -13,12 +13,12 @@ namespace panelwise::bank {
 // the closed vocabularies, and the minimum content of every question and category. It sees the
 // whole bank at once so that every fault is reported in one run.
 class BankValidator {
-public:
+  public:
     explicit BankValidator(const Bank& bank) : _bank(bank) {}
 
     std::vector<Problem> validate();
 
-private:
+  private:
     void checkReference();
     void checkCategory(const Category& category);
     void checkTopics(const Category& category);

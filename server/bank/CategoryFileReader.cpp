@@ -143,7 +143,8 @@ std::optional<MemoryAid> CategoryFileReader::readMemoryAid(NodeReader& question,
     return aid;
 }
 
-std::optional<ModelAnswer> CategoryFileReader::readModelAnswer(NodeReader& question, const std::string& what) {
+std::optional<ModelAnswer> CategoryFileReader::readModelAnswer(NodeReader& question,
+                                                               const std::string& what) {
     const YAML::Node node = question.mapping("model_answer", false);
     if (!node.IsDefined()) {
         return std::nullopt;

@@ -13,12 +13,12 @@ class ProblemLog;
 
 // Reads one category file's YAML document, field by field, into a Category.
 class CategoryFileReader {
-public:
+  public:
     explicit CategoryFileReader(ProblemLog& log) : _log(log) {}
 
     Category read(const YAML::Node& document);
 
-private:
+  private:
     std::vector<Topic> readTopics(NodeReader& category);
     Question readQuestion(const YAML::Node& node, int index);
     std::vector<ExpectedElement> readElements(NodeReader& question);

@@ -16,7 +16,7 @@ class ProblemLog;
 // missing or of the wrong type is logged (with its line) and read as an empty value, so reading
 // goes on and every fault of the file is reported in one run.
 class NodeReader {
-public:
+  public:
     // `what` names the mapping in messages, e.g. "question ST3-CLN-01".
     NodeReader(YAML::Node node, std::string what, ProblemLog& log);
 
@@ -39,7 +39,7 @@ public:
     // keep one of the two silently, so a pasted block would lose content without a word).
     void allowOnly(std::initializer_list<std::string_view> allowed);
 
-private:
+  private:
     YAML::Node field(std::string_view key, bool required);
     void wrongType(const YAML::Node& value, std::string_view key, std::string_view expected);
     std::optional<std::string> scalarText(const YAML::Node& value, std::string_view key);

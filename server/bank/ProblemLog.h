@@ -13,7 +13,7 @@ namespace panelwise::bank {
 
 // Collects the problems of one content file into a shared list.
 class ProblemLog {
-public:
+  public:
     ProblemLog(std::string file, std::vector<Problem>& out);
 
     void add(int line, std::string message);
@@ -21,7 +21,7 @@ public:
 
     const std::string& file() const { return _file; }
 
-private:
+  private:
     std::string _file;
     std::vector<Problem>& _out;
 };

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
         std::cout << "\n";
     }
     summary.print(std::cout);
-    std::cout << "\n" << (problems.empty() ? "OK: " : "FAILED: ") << problems.size() << " problem"
+    std::cout << "\n"
+              << (problems.empty() ? "OK: " : "FAILED: ") << problems.size() << " problem"
               << (problems.size() == 1 ? "" : "s") << "\n";
     return problems.empty() ? 0 : 1;
 }

@@ -16,7 +16,7 @@ namespace panelwise::bank {
 // Candidates' own rows (personal questions, history) are never touched, and bank rows are never
 // deleted: what left the content is retired, so stored references keep resolving.
 class BankLoader {
-public:
+  public:
     explicit BankLoader(Database& db) : _db(db) {}
 
     // Reads and validates the content folder, then loads it. A bank with any problem is not loaded
@@ -27,7 +27,7 @@ public:
     void loadAtStart(const std::filesystem::path& contentDir, std::ostream& log);
     void load(const Bank& bank);
 
-private:
+  private:
     void loadPathways(const Bank& bank);
     void loadSpecialties(const Bank& bank);
     void loadCategory(const Category& category);

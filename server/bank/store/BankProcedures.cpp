@@ -65,8 +65,9 @@ json myModelAnswer(ProcedureCall& call) {
 
 void procedures::addBankProcedures(ProcedureRegistry& registry) {
     registry.add("question_catalogue", {{"p_pathway", "p_specialty"}, true, questionCatalogue});
-    registry.add("list_questions",
-                 {{"p_pathway", "p_category", "p_specialty", "p_subcategory", "p_format"}, true, listQuestions});
+    registry.add(
+        "list_questions",
+        {{"p_pathway", "p_category", "p_specialty", "p_subcategory", "p_format"}, true, listQuestions});
     registry.add("question_detail", {{"p_id"}, true, questionDetail});
     registry.add("my_model_answer", {{"p_question"}, true, myModelAnswer});
 }

@@ -12,7 +12,8 @@ namespace {
 const std::string answerSql = "SELECT a.structure, a.answer_text FROM interview_questions q" +
                               std::string(sql::questionJoins) +
                               "LEFT JOIN model_answers a ON a.question_id = q.id "
-                              "WHERE q.id = ?1 AND q.status = 'published' AND" + sql::visibleCategory;
+                              "WHERE q.id = ?1 AND q.status = 'published' AND" +
+                              sql::visibleCategory;
 
 } // namespace
 

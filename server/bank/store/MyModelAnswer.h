@@ -11,7 +11,7 @@ namespace panelwise::bank {
 // my_model_answer: {"access": "ok", "answer", "structure"} for a published question with a model
 // answer; otherwise {"access": "no_answer"} (the question has none) or {"access": "not_found"}.
 class MyModelAnswer {
-public:
+  public:
     static nlohmann::json run(Database& db, const std::string& questionId);
 };
 

@@ -13,10 +13,13 @@ namespace {
 
 using nlohmann::json;
 
-SqlValue optional(const std::optional<std::string>& value) { return value ? SqlValue(*value) : SqlValue(nullptr); }
+SqlValue optional(const std::optional<std::string>& value) {
+    return value ? SqlValue(*value) : SqlValue(nullptr);
+}
 
 std::string countQuestions(const std::string& condition) {
-    return "(SELECT COUNT(*) FROM interview_questions q WHERE " + condition + " AND " + sql::specialtyFilter(2) + ")";
+    return "(SELECT COUNT(*) FROM interview_questions q WHERE " + condition + " AND " +
+           sql::specialtyFilter(2) + ")";
 }
 
 // The categories with their counts; personal questions are those the bank lists (not tied to a job).
@@ -24,10 +27,13 @@ std::string categoriesSql() {
     return "SELECT c.id, c.number, c.code, c.name, c.emphasis, c.expectation, " +
            countQuestions("q.category_id = c.id AND q.status = 'published'") + ", " +
            countQuestions("q.category_id = c.id AND q.status = 'in_review'") +
-           ", (SELECT COUNT(*) FROM personalised_question_bank p WHERE p.user_id = ?3 AND p.category_id = c.id "
+           ", (SELECT COUNT(*) FROM personalised_question_bank p WHERE p.user_id = ?3 AND p.category_id = "
+           "c.id "
            "AND p.application_id IS NULL AND p.tag IN ('cv_specific', 'usp_based')) "
            "FROM interview_categories c JOIN interview_pathways w ON w.code = c.pathway_code "
-           "WHERE" + std::string(sql::visibleCategory) + "AND (?1 IS NULL OR c.pathway_code = ?1) "
+           "WHERE" +
+           std::string(sql::visibleCategory) +
+           "AND (?1 IS NULL OR c.pathway_code = ?1) "
            "ORDER BY w.sort_order, c.number";
 }
 
@@ -36,7 +42,9 @@ std::string topicsSql() {
            countQuestions("q.topic_id = t.id AND q.status = 'published'") +
            " FROM interview_topics t JOIN interview_categories c ON c.id = t.category_id "
            "JOIN interview_pathways w ON w.code = c.pathway_code "
-           "WHERE" + std::string(sql::visibleCategory) + "AND (?1 IS NULL OR c.pathway_code = ?1) "
+           "WHERE" +
+           std::string(sql::visibleCategory) +
+           "AND (?1 IS NULL OR c.pathway_code = ?1) "
            "ORDER BY t.sort_order";
 }
 

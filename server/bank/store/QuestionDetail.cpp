@@ -13,7 +13,8 @@ using nlohmann::json;
 
 const std::string detailSql =
     "SELECT q.id, q.code, q.question_text, q.question_format, q.difficulty, q.is_advanced, t.name, "
-    "q.specialty_specific, q.guidance, q.expected_elements, q.common_mistakes, q.followups, q.reference_links, "
+    "q.specialty_specific, q.guidance, q.expected_elements, q.common_mistakes, q.followups, "
+    "q.reference_links, "
     "q.competencies, c.name, q.review_due_at FROM interview_questions q" +
     std::string(sql::questionJoins) +
     "LEFT JOIN interview_topics t ON t.id = q.topic_id WHERE q.id = ?1 AND q.status = 'published' AND" +
@@ -23,7 +24,9 @@ const std::string specialtiesSql =
     "SELECT s.name FROM interview_question_specialties qs JOIN specialties s ON s.code = qs.specialty_code "
     "WHERE qs.question_id = ?1 ORDER BY s.sort_order";
 
-json optionalText(const SqlValue& value) { return isNull(value) ? json() : json(textOf(value)); }
+json optionalText(const SqlValue& value) {
+    return isNull(value) ? json() : json(textOf(value));
+}
 
 // The stored elements carry their key words for the assessor; a candidate sees their texts.
 json elementTexts(const std::string& stored) {

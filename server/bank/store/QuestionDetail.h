@@ -11,7 +11,7 @@ namespace panelwise::bank {
 // question_detail: everything the bank holds about one question, or null when no published
 // question of a visible category has that identifier.
 class QuestionDetail {
-public:
+  public:
     static nlohmann::json run(Database& db, const std::string& id);
 };
 

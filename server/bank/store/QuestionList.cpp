@@ -11,14 +11,17 @@ namespace {
 
 using nlohmann::json;
 
-SqlValue optional(const std::optional<std::string>& value) { return value ? SqlValue(*value) : SqlValue(nullptr); }
+SqlValue optional(const std::optional<std::string>& value) {
+    return value ? SqlValue(*value) : SqlValue(nullptr);
+}
 
 std::string listSql() {
     return "SELECT q.id, q.code, q.question_text, q.question_format, q.difficulty, q.is_advanced, t.name, "
            "q.specialty_specific FROM interview_questions q" +
            std::string(sql::questionJoins) +
            "LEFT JOIN interview_topics t ON t.id = q.topic_id "
-           "WHERE q.status = 'published' AND" + sql::visibleCategory +
+           "WHERE q.status = 'published' AND" +
+           sql::visibleCategory +
            "AND (?1 IS NULL OR c.pathway_code = ?1) AND (?2 IS NULL OR c.number = ?2) AND " +
            sql::specialtyFilter(3) +
            " AND (?4 IS NULL OR t.code = ?4) AND (?5 IS NULL OR q.question_format = ?5) "
@@ -33,8 +36,9 @@ json QuestionList::run(Database& db, const QuestionFilter& filter) {
         category = std::int64_t{*filter.category};
     }
     json questions = json::array();
-    for (const SqlRow& row : db.query(listSql(), {optional(filter.pathway), category, optional(filter.specialty),
-                                                  optional(filter.subcategory), optional(filter.format)})) {
+    for (const SqlRow& row :
+         db.query(listSql(), {optional(filter.pathway), category, optional(filter.specialty),
+                              optional(filter.subcategory), optional(filter.format)})) {
         questions.push_back({{"id", textOf(row[0])},
                              {"code", textOf(row[1])},
                              {"question_text", textOf(row[2])},

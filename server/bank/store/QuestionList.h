@@ -11,7 +11,7 @@ namespace panelwise::bank {
 // list_questions: the published questions that pass every filter, in the bank's order (pathway,
 // category number, then the order of the content file).
 class QuestionList {
-public:
+  public:
     static nlohmann::json run(Database& db, const QuestionFilter& filter);
 };
 

@@ -35,7 +35,8 @@ TEST(BankSummaryTest, PrintsCategoriesAndTotals) {
     EXPECT_NE(text.find("Pathways: 1 active, 1 inactive"), std::string::npos) << text;
     EXPECT_NE(text.find("st3: 1 categories, 4 published, 1 in review"), std::string::npos) << text;
     EXPECT_NE(text.find("in review 1"), std::string::npos) << text;
-    EXPECT_NE(text.find("Formats: knowledge 1 experience 1 scenario 1 reflective 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Formats: knowledge 1 experience 1 scenario 1 reflective 1"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("Model answers: 2 of 4 published (50.0%)"), std::string::npos) << text;
 }
 
@@ -45,7 +46,8 @@ TEST(BankGoalsTest, ReportsEveryGoalTheFixtureMisses) {
     const auto problems = BankGoals::check(BankSummary(bank));
     ASSERT_EQ(problems.size(), 2u) << describe(problems);
     EXPECT_EQ(problems[0].message, "bank: 4 published questions; at least 160 needed");
-    EXPECT_EQ(problems[1].message, "bank: 2 of 4 published questions have a model answer; at least 60% needed");
+    EXPECT_EQ(problems[1].message,
+              "bank: 2 of 4 published questions have a model answer; at least 60% needed");
 }
 
 TEST(BankGoalsTest, ReportsMissingFormatsDifficultiesAndFlags) {
@@ -59,11 +61,11 @@ TEST(BankGoalsTest, ReportsMissingFormatsDifficultiesAndFlags) {
         question.status = "published";
     }
     const auto text = describe(BankGoals::check(BankSummary(bank)));
-    for (const char* expected : {"no published question has the format experience",
-                                 "no published question has the format scenario",
-                                 "no published question has the format reflective",
-                                 "no published question has difficulty 4", "no published question is advanced",
-                                 "no published question is specialty-specific", "no question is in review"}) {
+    for (const char* expected :
+         {"no published question has the format experience", "no published question has the format scenario",
+          "no published question has the format reflective", "no published question has difficulty 4",
+          "no published question is advanced", "no published question is specialty-specific",
+          "no question is in review"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
 }

@@ -9,8 +9,12 @@
 
 namespace panelwise::bank::test {
 
-inline std::filesystem::path contentDir() { return PANELWISE_CONTENT_DIR; }
-inline std::filesystem::path fixturesDir() { return PANELWISE_BANK_FIXTURES; }
+inline std::filesystem::path contentDir() {
+    return PANELWISE_CONTENT_DIR;
+}
+inline std::filesystem::path fixturesDir() {
+    return PANELWISE_BANK_FIXTURES;
+}
 
 // Every problem on its own line, so that a failing expectation shows what was found.
 std::string describe(const std::vector<Problem>& problems);

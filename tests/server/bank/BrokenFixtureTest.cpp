@@ -16,7 +16,9 @@ struct BrokenCase {
     int line;            // 0: the fault belongs to the whole file
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.fixture; }
+void PrintTo(const BrokenCase& c, std::ostream* out) {
+    *out << c.fixture;
+}
 
 class BrokenFixtureTest : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -59,11 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"wrong_type", "FX-TYPE-05: field \"difficulty\" must be a whole number", 32},
         BrokenCase{"empty_text", "FX-EMPT-05: field \"text\" is empty", 35},
         BrokenCase{"not_yaml", "not valid YAML: ...", 46},
-        BrokenCase{"duplicate_code", "duplicate question code \"FX-DUPL-01\" (also at broken/duplicate_code.yaml:11)", 28},
+        BrokenCase{"duplicate_code",
+                   "duplicate question code \"FX-DUPL-01\" (also at broken/duplicate_code.yaml:11)", 28},
         BrokenCase{"duplicate_category_number",
                    "duplicate category number 1 in pathway \"st3\" (also in st3/01-clinical.yaml)", 0},
         BrokenCase{"duplicate_category_code",
-                   "duplicate category code \"clinical\" in pathway \"st3\" (also in st3/01-clinical.yaml)", 0},
+                   "duplicate category code \"clinical\" in pathway \"st3\" (also in st3/01-clinical.yaml)",
+                   0},
         BrokenCase{"duplicate_topic", "duplicate topic code \"bedside\"", 10},
         BrokenCase{"unknown_topic", "FX-TOPC-05: unknown topic \"simulation\"", 28},
         BrokenCase{"unknown_specialty", "FX-SPEC-05: unknown specialty \"astrology\"", 28},
@@ -71,31 +75,34 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"repeated_specialty", "FX-RSPC-05: specialty \"cardiology\" is listed twice", 28},
         BrokenCase{"unknown_pathway", "category \"teaching\": unknown pathway \"foundation\"", 0},
         BrokenCase{"unknown_format",
-                   "FX-FORM-05: unknown format \"essay\" (knowledge, experience, scenario or reflective)", 28},
+                   "FX-FORM-05: unknown format \"essay\" (knowledge, experience, scenario or reflective)",
+                   28},
         BrokenCase{"unknown_status", "FX-STAT-05: unknown status \"draft\" (published or in_review)", 28},
         BrokenCase{"bad_difficulty", "FX-DIFF-05: difficulty 5 is outside 1..4", 28},
         BrokenCase{"bad_emphasis", "category \"teaching\": emphasis 4 is outside 0..3", 0},
         BrokenCase{"bad_category_code", "category code \"Teaching-Skills\" must be lower_snake_case", 0},
         BrokenCase{"few_elements", "FX-ELEM-05: 3 expected elements; at least 4 needed", 28},
-        BrokenCase{"element_without_keywords", "FX-KEYW-05: expected element 4 has 0 key words; at least 2 needed",
-                   41},
+        BrokenCase{"element_without_keywords",
+                   "FX-KEYW-05: expected element 4 has 0 key words; at least 2 needed", 41},
         BrokenCase{"few_mistakes", "FX-MIST-05: 1 common mistake; at least 2 needed", 28},
         BrokenCase{"no_followups", "FX-FOLL-05: 0 follow-ups; at least 1 needed", 28},
         BrokenCase{"no_competencies", "FX-COMP-05: 0 competencies; at least 1 needed", 28},
         BrokenCase{"memory_aid_mismatch", "FX-AIDM-05: memory aid \"STAR\" has 3 cues for 4 letters", 49},
         BrokenCase{"memory_aid_two_words", "FX-AIDW-05: memory aid word \"ST AR\" must be one word", 49},
-        BrokenCase{"model_answer_without_structure", "FX-MODL-05 model answer: missing field \"structure\"", 53},
+        BrokenCase{"model_answer_without_structure", "FX-MODL-05 model answer: missing field \"structure\"",
+                   53},
         BrokenCase{"insecure_reference", "FX-HTTP-05: reference 1 URL must start with https://", 47},
         BrokenCase{"bad_review_date", "FX-DATE-05: review_due \"2027-02-30\" is not a date (YYYY-MM-DD)", 28},
-        BrokenCase{"too_few_published", "category \"teaching\" has 3 published questions; at least 4 needed", 0}),
+        BrokenCase{"too_few_published", "category \"teaching\" has 3 published questions; at least 4 needed",
+                   0}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.fixture); });
 
 TEST(MisnamedFixtureTest, ReportsTheExpectedNameAndTheFolder) {
     Bank bank;
     const auto problems = readAndValidate(fixturesDir() / "misnamed", bank);
     ASSERT_EQ(problems.size(), 2u) << describe(problems);
-    EXPECT_EQ(problems[0].toString(),
-              "other/07-teaching_skills.yaml: the file name must be 02-teaching.yaml (number and code of the category)");
+    EXPECT_EQ(problems[0].toString(), "other/07-teaching_skills.yaml: the file name must be 02-teaching.yaml "
+                                      "(number and code of the category)");
     EXPECT_EQ(problems[1].toString(),
               "other/07-teaching_skills.yaml: the file is in folder \"other\" but its pathway is \"st3\"");
 }

@@ -12,19 +12,19 @@ struct TextCase {
 };
 
 TEST(ContentRulesTest, SnakeCase) {
-    const TextCase cases[] = {{"clinical", true},   {"acute_medicine", true}, {"st3", true},
-                              {"a1_b2", true},      {"", false},              {"Clinical", false},
-                              {"3rd", false},       {"two__underscores", false}, {"trailing_", false},
-                              {"_leading", false},  {"with-hyphen", false},   {"with space", false}};
+    const TextCase cases[] = {
+        {"clinical", true},   {"acute_medicine", true}, {"st3", true},          {"a1_b2", true},
+        {"", false},          {"Clinical", false},      {"3rd", false},         {"two__underscores", false},
+        {"trailing_", false}, {"_leading", false},      {"with-hyphen", false}, {"with space", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(rules::isSnakeCase(c.text), c.expected) << c.text;
     }
 }
 
 TEST(ContentRulesTest, IsoDate) {
-    const TextCase cases[] = {{"2027-06-30", true},  {"2028-02-29", true},  {"2027-02-29", false},
-                              {"2027-13-01", false}, {"2027-6-30", false},  {"30/06/2027", false},
-                              {"2027-06-30T00:00", false}, {"", false},     {"2027-0a-01", false}};
+    const TextCase cases[] = {{"2027-06-30", true},        {"2028-02-29", true}, {"2027-02-29", false},
+                              {"2027-13-01", false},       {"2027-6-30", false}, {"30/06/2027", false},
+                              {"2027-06-30T00:00", false}, {"", false},          {"2027-0a-01", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(rules::isIsoDate(c.text), c.expected) << c.text;
     }

@@ -35,7 +35,8 @@ TEST(ContentTest, OffersTheFourPathwaysAndAnInactiveOne) {
             hasInactive = true;
         }
     }
-    EXPECT_EQ(active, (std::vector<std::string>{"st3", "trust_grade", "locum_consultant", "substantive_consultant"}));
+    EXPECT_EQ(active,
+              (std::vector<std::string>{"st3", "trust_grade", "locum_consultant", "substantive_consultant"}));
     EXPECT_TRUE(hasInactive);
 }
 

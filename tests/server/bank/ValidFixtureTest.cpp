@@ -7,7 +7,7 @@ namespace panelwise::bank::test {
 namespace {
 
 class ValidFixtureTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto problems = readAndValidate(fixturesDir() / "valid", bank);
         ASSERT_TRUE(problems.empty()) << describe(problems);
@@ -40,7 +40,8 @@ TEST_F(ValidFixtureTest, ReadsTheCategory) {
     EXPECT_EQ(category().code, "clinical");
     EXPECT_EQ(category().name, "Clinical scenarios");
     EXPECT_EQ(category().emphasis, 3);
-    EXPECT_EQ(category().expectation, "Safe, prioritised care with early escalation.") << "folded text is trimmed";
+    EXPECT_EQ(category().expectation, "Safe, prioritised care with early escalation.")
+        << "folded text is trimmed";
     EXPECT_EQ(category().file, "st3/01-clinical.yaml");
     ASSERT_EQ(category().topics.size(), 2u);
     EXPECT_EQ(category().topics[1].code, "handover");

@@ -8,9 +8,13 @@ void BankServerTest::SetUpTestSuite() {
     server = std::make_unique<ServerProcess>(std::vector<std::string>{"--confirm-email", "off"});
 }
 
-void BankServerTest::TearDownTestSuite() { server.reset(); }
+void BankServerTest::TearDownTestSuite() {
+    server.reset();
+}
 
-std::string BankServerTest::database() { return (server->dataDir() / "panelwise.db").string(); }
+std::string BankServerTest::database() {
+    return (server->dataDir() / "panelwise.db").string();
+}
 
 json BankServerTest::call(const std::string& procedure, const json& params) {
     const Reply reply = api.rpc(procedure, params, candidate.accessToken);
@@ -22,8 +26,8 @@ json BankServerTest::catalogue(const json& pathway, const json& specialty) {
     return call("question_catalogue", {{"p_pathway", pathway}, {"p_specialty", specialty}});
 }
 
-json BankServerTest::list(const json& pathway, const json& category, const json& specialty, const json& subcategory,
-                          const json& format) {
+json BankServerTest::list(const json& pathway, const json& category, const json& specialty,
+                          const json& subcategory, const json& format) {
     return call("list_questions", {{"p_pathway", pathway},
                                    {"p_category", category},
                                    {"p_specialty", specialty},

@@ -58,7 +58,8 @@ TEST_F(CatalogueTest, ANullPathwayGivesEveryActivePathwayAndAnUnknownOneNothing)
 }
 
 TEST_F(CatalogueTest, ASpecialtyKeepsGeneralQuestionsAndItsOwn) {
-    const Question* specific = seeded.findQuestion([](const Question& q) { return q.published() && !q.specialties.empty(); });
+    const Question* specific =
+        seeded.findQuestion([](const Question& q) { return q.published() && !q.specialties.empty(); });
     ASSERT_NE(specific, nullptr) << "the content has no specialty-specific question";
     const std::string specialty = specific->specialties.front();
     for (const Pathway& pathway : seeded.bank().pathways) {
@@ -79,16 +80,20 @@ TEST_F(CatalogueTest, CountsOnlyTheCallersOwnPersonalQuestionsOfTheBank) {
     const Category& first = *seeded.categoriesOf("st3").front();
     const std::string categoryId = stableId("category", "st3/" + first.code);
     const TestUser other = api.signUp();
-    const auto add = [&](const std::string& id, const std::string& user, const std::string& tag, const std::string& job) {
-        execSql(database(), "INSERT INTO personalised_question_bank (id, user_id, application_id, category_id, "
-                            "question_text, tag, created_at) VALUES ('" + id + "', '" + user + "', " + job + ", '" +
-                                categoryId + "', 'Why us?', '" + tag + "', '2026-12-01T00:00:00Z')");
+    const auto add = [&](const std::string& id, const std::string& user, const std::string& tag,
+                         const std::string& job) {
+        execSql(database(),
+                "INSERT INTO personalised_question_bank (id, user_id, application_id, category_id, "
+                "question_text, tag, created_at) VALUES ('" +
+                    id + "', '" + user + "', " + job + ", '" + categoryId + "', 'Why us?', '" + tag +
+                    "', '2026-12-01T00:00:00Z')");
     };
     add("p1-" + candidate.id, candidate.id, "cv_specific", "NULL");
     add("p2-" + candidate.id, candidate.id, "usp_based", "NULL");
     add("p3-" + candidate.id, other.id, "cv_specific", "NULL");
-    execSql(database(), "INSERT INTO candidate_job_applications (id, user_id, job_title, created_at) VALUES ('job-" +
-                            candidate.id + "', '" + candidate.id + "', 'Registrar', '2026-12-01T00:00:00Z')");
+    execSql(database(),
+            "INSERT INTO candidate_job_applications (id, user_id, job_title, created_at) VALUES ('job-" +
+                candidate.id + "', '" + candidate.id + "', 'Registrar', '2026-12-01T00:00:00Z')");
     add("p4-" + candidate.id, candidate.id, "person_specification", "'job-" + candidate.id + "'");
 
     const json reply = catalogue("st3");
@@ -99,8 +104,8 @@ TEST_F(CatalogueTest, CountsOnlyTheCallersOwnPersonalQuestionsOfTheBank) {
     const Reply rows = api.get("/rest/v1/personalised_question_bank?select=id,question_text,tag,"
                                "interview_categories!inner(number),personalised_model_answers(answer_text)"
                                "&tag=in.(cv_specific,usp_based)&application_id=is.null"
-                               "&interview_categories.number=eq." + std::to_string(first.number) +
-                                   "&order=created_at.asc",
+                               "&interview_categories.number=eq." +
+                                   std::to_string(first.number) + "&order=created_at.asc",
                                candidate.accessToken);
     ASSERT_EQ(rows.status, 200) << rows.raw;
     ASSERT_EQ(rows.body.size(), 2u) << rows.raw;
@@ -114,12 +119,15 @@ TEST_F(CatalogueTest, InactivePathwaysNeverShow) {
     }
     ASSERT_NE(inactive, nullptr) << "the content has no inactive pathway";
     // A category and a question under the inactive pathway, as an older bank might have left them.
-    execSql(database(), "INSERT INTO interview_categories (id, pathway_code, number, code, name, emphasis, expectation) "
-                        "VALUES ('old-cat', '" + inactive->code + "', 1, 'old', 'Old', 1, 'Old')");
-    execSql(database(), "INSERT INTO interview_questions (id, code, category_id, status, question_format, difficulty, "
-                        "is_advanced, specialty_specific, question_text, guidance, expected_elements, common_mistakes, "
-                        "followups, competencies, reference_links, sort_order) VALUES ('old-q', 'OLD-1', 'old-cat', "
-                        "'published', 'knowledge', 1, 0, 0, 'Old?', 'Old.', '[]', '[]', '[]', '[]', '[]', 1)");
+    execSql(database(),
+            "INSERT INTO interview_categories (id, pathway_code, number, code, name, emphasis, expectation) "
+            "VALUES ('old-cat', '" +
+                inactive->code + "', 1, 'old', 'Old', 1, 'Old')");
+    execSql(database(),
+            "INSERT INTO interview_questions (id, code, category_id, status, question_format, difficulty, "
+            "is_advanced, specialty_specific, question_text, guidance, expected_elements, common_mistakes, "
+            "followups, competencies, reference_links, sort_order) VALUES ('old-q', 'OLD-1', 'old-cat', "
+            "'published', 'knowledge', 1, 0, 0, 'Old?', 'Old.', '[]', '[]', '[]', '[]', '[]', 1)");
     EXPECT_EQ(catalogue(inactive->code), json::array());
     EXPECT_EQ(list(inactive->code, nullptr), json::array());
     EXPECT_TRUE(call("question_detail", {{"p_id", "old-q"}}).is_null());

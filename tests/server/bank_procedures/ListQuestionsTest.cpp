@@ -10,7 +10,7 @@ using namespace panelwise::bank;
 namespace {
 
 class ListQuestionsTest : public BankServerTest {
-protected:
+  protected:
     static std::vector<std::string> codes(const json& questions) {
         std::vector<std::string> out;
         for (const json& q : questions) {
@@ -19,7 +19,8 @@ protected:
         return out;
     }
     // The published questions of a category that pass the filters, in the content file's order.
-    static std::vector<std::string> expectedCodes(const Category& category, const std::optional<std::string>& specialty,
+    static std::vector<std::string> expectedCodes(const Category& category,
+                                                  const std::optional<std::string>& specialty,
                                                   const std::optional<std::string>& topic,
                                                   const std::optional<std::string>& format) {
         std::vector<std::string> out;
@@ -96,14 +97,17 @@ TEST_F(ListQuestionsTest, EveryFilterAgreesWithTheContent) {
 }
 
 TEST_F(ListQuestionsTest, ASpecialtyKeepsGeneralQuestionsAndItsOwnOnly) {
-    const Question* specific = seeded.findQuestion([](const Question& q) { return q.published() && !q.specialties.empty(); });
+    const Question* specific =
+        seeded.findQuestion([](const Question& q) { return q.published() && !q.specialties.empty(); });
     ASSERT_NE(specific, nullptr);
     const std::string specialty = specific->specialties.front();
     int specificSeen = 0;
     for (const Pathway& pathway : seeded.bank().pathways) {
-        for (const Category* category : pathway.active ? seeded.categoriesOf(pathway.code) : std::vector<const Category*>{}) {
+        for (const Category* category :
+             pathway.active ? seeded.categoriesOf(pathway.code) : std::vector<const Category*>{}) {
             const json reply = list(pathway.code, category->number, specialty);
-            EXPECT_EQ(codes(reply), expectedCodes(*category, specialty, std::nullopt, std::nullopt)) << category->file;
+            EXPECT_EQ(codes(reply), expectedCodes(*category, specialty, std::nullopt, std::nullopt))
+                << category->file;
             for (const json& q : reply) {
                 specificSeen += q["specialty_specific"].get<bool>() ? 1 : 0;
             }
@@ -115,12 +119,15 @@ TEST_F(ListQuestionsTest, ASpecialtyKeepsGeneralQuestionsAndItsOwnOnly) {
 TEST_F(ListQuestionsTest, FiltersCombine) {
     const Category* withTopics = nullptr;
     for (const Category& category : seeded.bank().categories) {
-        withTopics = withTopics == nullptr && category.pathway == "st3" && !category.topics.empty() ? &category : withTopics;
+        withTopics = withTopics == nullptr && category.pathway == "st3" && !category.topics.empty()
+                         ? &category
+                         : withTopics;
     }
     ASSERT_NE(withTopics, nullptr) << "no st3 category has topics";
     const Topic& topic = withTopics->topics.front();
-    const auto first = std::find_if(withTopics->questions.begin(), withTopics->questions.end(),
-                                    [&](const Question& q) { return q.published() && q.topic == topic.code; });
+    const auto first =
+        std::find_if(withTopics->questions.begin(), withTopics->questions.end(),
+                     [&](const Question& q) { return q.published() && q.topic == topic.code; });
     ASSERT_NE(first, withTopics->questions.end());
     const json reply = list("st3", withTopics->number, "cardiology", topic.code, first->format);
     EXPECT_EQ(codes(reply), expectedCodes(*withTopics, "cardiology", topic.code, first->format));
@@ -149,8 +156,11 @@ TEST_F(ListQuestionsTest, AWholeNumberCategoryIsAcceptedAndAnythingElseRefused) 
     EXPECT_EQ(list("st3", 1.0), list("st3", 1));
     for (const json& bad : {json("1"), json(1.5), json::array(), json(true)}) {
         const Reply reply = api.rpc("list_questions",
-                                    {{"p_pathway", "st3"}, {"p_category", bad}, {"p_specialty", nullptr},
-                                     {"p_subcategory", nullptr}, {"p_format", nullptr}},
+                                    {{"p_pathway", "st3"},
+                                     {"p_category", bad},
+                                     {"p_specialty", nullptr},
+                                     {"p_subcategory", nullptr},
+                                     {"p_format", nullptr}},
                                     candidate.accessToken);
         EXPECT_EQ(reply.status, 400) << bad.dump() << " " << reply.raw;
         EXPECT_EQ(reply.body["code"], "22023");

@@ -8,7 +8,7 @@ using namespace panelwise::bank;
 namespace {
 
 class QuestionDetailTest : public BankServerTest {
-protected:
+  protected:
     json detail(const json& id) { return call("question_detail", {{"p_id", id}}); }
     json modelAnswer(const json& id) { return call("my_model_answer", {{"p_question", id}}); }
 
@@ -25,9 +25,8 @@ protected:
 };
 
 TEST_F(QuestionDetailTest, CarriesEverythingTheBankHoldsAboutAPublishedQuestion) {
-    const Question* q = seeded.findQuestion([](const Question& q) {
-        return q.published() && !q.specialties.empty() && !q.references.empty();
-    });
+    const Question* q = seeded.findQuestion(
+        [](const Question& q) { return q.published() && !q.specialties.empty() && !q.references.empty(); });
     ASSERT_NE(q, nullptr) << "no published specialty question with references";
     const json reply = detail(stableId("question", q->code));
     ASSERT_TRUE(reply.is_object()) << reply.dump();
@@ -45,7 +44,8 @@ TEST_F(QuestionDetailTest, CarriesEverythingTheBankHoldsAboutAPublishedQuestion)
     EXPECT_EQ(reply["competencies"], json(q->competencies));
     ASSERT_EQ(reply["followups"].size(), q->followups.size());
     EXPECT_EQ(reply["followups"][0]["text"], q->followups[0].text);
-    EXPECT_EQ(reply["followups"][0]["trigger"], q->followups[0].trigger ? json(*q->followups[0].trigger) : json());
+    EXPECT_EQ(reply["followups"][0]["trigger"],
+              q->followups[0].trigger ? json(*q->followups[0].trigger) : json());
     ASSERT_EQ(reply["references"].size(), q->references.size());
     EXPECT_EQ(reply["references"][0]["title"], q->references[0].title);
     EXPECT_EQ(reply["references"][0]["url"], q->references[0].url);
@@ -62,7 +62,8 @@ TEST_F(QuestionDetailTest, CarriesEverythingTheBankHoldsAboutAPublishedQuestion)
 }
 
 TEST_F(QuestionDetailTest, GivesTheReviewDateAsADateTime) {
-    const Question* q = seeded.findQuestion([](const Question& q) { return q.published() && q.reviewDue.has_value(); });
+    const Question* q =
+        seeded.findQuestion([](const Question& q) { return q.published() && q.reviewDue.has_value(); });
     if (q == nullptr) {
         GTEST_SKIP() << "no published question has a review date";
     }
@@ -78,7 +79,8 @@ TEST_F(QuestionDetailTest, IsNullForAQuestionInReviewAnUnknownOneOrNone) {
 }
 
 TEST_F(QuestionDetailTest, ModelAnswerIsAvailableWithItsStructureWhenThereIsOne) {
-    const Question* q = seeded.findQuestion([](const Question& q) { return q.published() && q.modelAnswer.has_value(); });
+    const Question* q =
+        seeded.findQuestion([](const Question& q) { return q.published() && q.modelAnswer.has_value(); });
     ASSERT_NE(q, nullptr);
     const json reply = modelAnswer(stableId("question", q->code));
     EXPECT_EQ(reply["access"], "ok");
@@ -87,10 +89,12 @@ TEST_F(QuestionDetailTest, ModelAnswerIsAvailableWithItsStructureWhenThereIsOne)
 }
 
 TEST_F(QuestionDetailTest, ModelAnswerIsNotAvailableOtherwise) {
-    const Question* without = seeded.findQuestion([](const Question& q) { return q.published() && !q.modelAnswer; });
+    const Question* without =
+        seeded.findQuestion([](const Question& q) { return q.published() && !q.modelAnswer; });
     const Question* inReview = seeded.findQuestion([](const Question& q) { return !q.published(); });
     ASSERT_NE(inReview, nullptr);
-    std::vector<json> ids{stableId("question", inReview->code), "00000000-0000-4000-8000-000000000000", nullptr};
+    std::vector<json> ids{stableId("question", inReview->code), "00000000-0000-4000-8000-000000000000",
+                          nullptr};
     if (without != nullptr) {
         ids.emplace_back(stableId("question", without->code));
     }
@@ -103,8 +107,8 @@ TEST_F(QuestionDetailTest, ModelAnswerIsNotAvailableOtherwise) {
 }
 
 TEST_F(QuestionDetailTest, ReferenceTablesReadAsTheScreensReadThem) {
-    const Reply specialties =
-        api.get("/rest/v1/specialties?select=code,name&active=eq.true&order=sort_order.asc", candidate.accessToken);
+    const Reply specialties = api.get(
+        "/rest/v1/specialties?select=code,name&active=eq.true&order=sort_order.asc", candidate.accessToken);
     ASSERT_EQ(specialties.status, 200) << specialties.raw;
     json expected = json::array();
     for (const Specialty& s : seeded.bank().specialties) {
@@ -125,8 +129,10 @@ TEST_F(QuestionDetailTest, ReferenceTablesReadAsTheScreensReadThem) {
         }
     }
     EXPECT_EQ(pathways.body, expectedPathways);
-    EXPECT_EQ(api.patch("/rest/v1/specialties?code=eq.cardiology", {{"name", "Hearts"}}, candidate.accessToken).status,
-              403);
+    EXPECT_EQ(
+        api.patch("/rest/v1/specialties?code=eq.cardiology", {{"name", "Hearts"}}, candidate.accessToken)
+            .status,
+        403);
 }
 
 } // namespace

@@ -49,9 +49,10 @@ bool SeededBank::keeps(const Question& question, const std::optional<std::string
 
 int SeededBank::published(const Category& category, const std::optional<std::string>& specialty,
                           const std::optional<std::string>& topic) {
-    return static_cast<int>(std::count_if(category.questions.begin(), category.questions.end(), [&](const Question& q) {
-        return q.published() && keeps(q, specialty) && (!topic || q.topic == topic);
-    }));
+    return static_cast<int>(
+        std::count_if(category.questions.begin(), category.questions.end(), [&](const Question& q) {
+            return q.published() && keeps(q, specialty) && (!topic || q.topic == topic);
+        }));
 }
 
 int SeededBank::publishedInActivePathways() const {

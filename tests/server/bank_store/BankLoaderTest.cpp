@@ -1,8 +1,8 @@
 // Loading is idempotent: each load makes the tables match the content, keeps identifiers, retires
 // what left the content and never touches a candidate's rows.
+#include "bank/store/BankLoader.h"
 #include "bank/BankReader.h"
 #include "bank/StableId.h"
-#include "bank/store/BankLoader.h"
 #include "bank/store/MyModelAnswer.h"
 #include "bank/store/QuestionDetail.h"
 #include "bank/store/QuestionList.h"
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class BankLoaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Migrator::apply(db, Migrator::all());
         std::vector<Problem> problems;
@@ -36,8 +36,9 @@ protected:
         return textOf(db.query(sql, {param}).front().front());
     }
     static fs::path makeDir() {
-        const fs::path path = fs::temp_directory_path() / ("bank-loader-" + std::to_string(::getpid()) + "-" +
-                                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const fs::path path =
+            fs::temp_directory_path() / ("bank-loader-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(path);
         return path;
     }
@@ -62,15 +63,19 @@ TEST_F(BankLoaderTest, LoadsEveryRowOfTheContent) {
     const auto elements = nlohmann::json::parse(
         text("SELECT expected_elements FROM interview_questions WHERE code = ?", "FX-CLN-01"));
     EXPECT_EQ(elements[0]["keywords"][0], "ABCDE");
-    EXPECT_EQ(nlohmann::json::parse(text("SELECT memory_aid FROM interview_questions WHERE code = ?", "FX-CLN-01"))["word"],
+    EXPECT_EQ(nlohmann::json::parse(
+                  text("SELECT memory_aid FROM interview_questions WHERE code = ?", "FX-CLN-01"))["word"],
               "SBAR");
 }
 
 TEST_F(BankLoaderTest, LoadingTwiceChangesNothing) {
     BankLoader(db).load(bank);
-    const auto before = db.query("SELECT id, code, status, topic_id, question_text FROM interview_questions ORDER BY id");
+    const auto before =
+        db.query("SELECT id, code, status, topic_id, question_text FROM interview_questions ORDER BY id");
     BankLoader(db).load(bank);
-    EXPECT_EQ(db.query("SELECT id, code, status, topic_id, question_text FROM interview_questions ORDER BY id"), before);
+    EXPECT_EQ(
+        db.query("SELECT id, code, status, topic_id, question_text FROM interview_questions ORDER BY id"),
+        before);
     EXPECT_EQ(count("SELECT COUNT(*) FROM interview_question_specialties"), 4);
     EXPECT_EQ(count("SELECT COUNT(*) FROM model_answers"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM interview_topics"), 2);
@@ -78,11 +83,13 @@ TEST_F(BankLoaderTest, LoadingTwiceChangesNothing) {
 
 TEST_F(BankLoaderTest, AChangedBankUpdatesRetiresAndKeepsCandidatesRows) {
     BankLoader(db).load(bank);
-    db.execute("INSERT INTO users (id, email, password_hash, created_at, updated_at) VALUES ('u1', 'a@b.c', 'x', 'now', 'now')");
+    db.execute("INSERT INTO users (id, email, password_hash, created_at, updated_at) VALUES ('u1', 'a@b.c', "
+               "'x', 'now', 'now')");
     const std::string category = stableId("category", "st3/clinical");
-    db.execute("INSERT INTO personalised_question_bank (id, user_id, category_id, question_text, tag, created_at) "
-               "VALUES ('p1', 'u1', ?, 'Mine', 'cv_specific', 'now')",
-               {category});
+    db.execute(
+        "INSERT INTO personalised_question_bank (id, user_id, category_id, question_text, tag, created_at) "
+        "VALUES ('p1', 'u1', ?, 'Mine', 'cv_specific', 'now')",
+        {category});
 
     Category& changed = bank.categories.front();
     changed.questions[0].text = "A reworded question.";
@@ -94,12 +101,14 @@ TEST_F(BankLoaderTest, AChangedBankUpdatesRetiresAndKeepsCandidatesRows) {
     bank.specialties[0].name = "Cardiology (renamed)";
     BankLoader(db).load(bank);
 
-    EXPECT_EQ(text("SELECT question_text FROM interview_questions WHERE code = ?", "FX-CLN-01"), "A reworded question.");
+    EXPECT_EQ(text("SELECT question_text FROM interview_questions WHERE code = ?", "FX-CLN-01"),
+              "A reworded question.");
     EXPECT_EQ(text("SELECT status FROM interview_questions WHERE code = ?", removed), "retired");
     EXPECT_TRUE(QuestionDetail::run(db, stableId("question", removed)).is_null());
     EXPECT_EQ(MyModelAnswer::run(db, stableId("question", "FX-CLN-01"))["access"], "no_answer");
     EXPECT_EQ(count("SELECT COUNT(*) FROM interview_topics"), 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM interview_question_specialties WHERE specialty_code = 'urology'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM interview_question_specialties WHERE specialty_code = 'urology'"),
+              2);
     EXPECT_EQ(text("SELECT name FROM specialties WHERE code = ?", "cardiology"), "Cardiology (renamed)");
     QuestionFilter st3;
     st3.pathway = "st3";
