@@ -10,7 +10,9 @@
 
 AuthRepository::AuthRepository(std::shared_ptr<BackendClient> client) : m_client(std::move(client)) {}
 
-std::optional<Session> AuthRepository::session() const { return m_client->currentSession(); }
+std::optional<Session> AuthRepository::session() const {
+    return m_client->currentSession();
+}
 
 QCoro::Task<void> AuthRepository::signIn(QString email, QString password) {
     return guardFailures([client = m_client, email = email.trimmed(), password]() -> QCoro::Task<void> {
@@ -38,17 +40,19 @@ QCoro::Task<void> AuthRepository::sendPasswordReset(QString email) {
 QCoro::Task<void> AuthRepository::resetPassword(QString email, QString code, QString newPassword) {
     // The recovery code signs the user in just long enough to replace the password; signing out
     // afterwards sends them through the normal sign-in and its second step.
-    return guardFailures(
-        [client = m_client, email = email.trimmed(), code = code.trimmed(), newPassword]() -> QCoro::Task<void> {
-            co_await client->verifyRecoveryCode(email, code);
-            co_await client->updatePassword(newPassword);
-            co_await client->signOut();
-        });
+    return guardFailures([client = m_client, email = email.trimmed(), code = code.trimmed(),
+                          newPassword]() -> QCoro::Task<void> {
+        co_await client->verifyRecoveryCode(email, code);
+        co_await client->updatePassword(newPassword);
+        co_await client->signOut();
+    });
 }
 
 namespace {
 // Built outside the coroutine: g++ 12 cannot compile string literals in a braced list there.
-QJsonObject deletionBody() { return QJsonObject{{QStringLiteral("confirm"), QStringLiteral("DELETE")}}; }
+QJsonObject deletionBody() {
+    return QJsonObject{{QStringLiteral("confirm"), QStringLiteral("DELETE")}};
+}
 } // namespace
 
 QCoro::Task<void> AuthRepository::deleteAccount() {

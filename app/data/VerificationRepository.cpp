@@ -25,11 +25,13 @@ OtpSent readOtpSent(const QJsonValue& reply) {
 
 } // namespace
 
-VerificationRepository::VerificationRepository(std::shared_ptr<BackendClient> client) : m_client(std::move(client)) {}
+VerificationRepository::VerificationRepository(std::shared_ptr<BackendClient> client)
+    : m_client(std::move(client)) {}
 
 QCoro::Task<OtpSent> VerificationRepository::send(QString purpose) {
     return guardFailures([client = m_client, purpose]() -> QCoro::Task<OtpSent> {
-        const QJsonObject body{{QStringLiteral("purpose"), purpose}, {QStringLiteral("channel"), QStringLiteral("email")}};
+        const QJsonObject body{{QStringLiteral("purpose"), purpose},
+                               {QStringLiteral("channel"), QStringLiteral("email")}};
         const QJsonValue reply = co_await client->invokeFunction(QStringLiteral("otp-send"), body);
         co_return readOtpSent(reply);
     });

@@ -17,13 +17,13 @@ struct OtpSent {
 };
 
 class VerificationRepository {
-public:
+  public:
     explicit VerificationRepository(std::shared_ptr<BackendClient> client);
 
     QCoro::Task<OtpSent> send(QString purpose);
     // Succeeds when the server accepted the code for this session.
     QCoro::Task<void> verify(QString code, QString purpose);
 
-private:
+  private:
     std::shared_ptr<BackendClient> m_client;
 };

@@ -26,9 +26,13 @@ AuthField::AuthField(const QString& name, const QString& label, QWidget* parent)
     column->addWidget(m_error);
 }
 
-QString AuthField::text() const { return m_edit->text(); }
+QString AuthField::text() const {
+    return m_edit->text();
+}
 
-void AuthField::setAutofill(const QString& hint) { m_edit->setProperty("autofill", hint); }
+void AuthField::setAutofill(const QString& hint) {
+    m_edit->setProperty("autofill", hint);
+}
 
 void AuthField::setSecret(bool secret) {
     m_edit->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
@@ -52,7 +56,9 @@ void AuthField::clearError() {
     m_edit->setAccessibleDescription(QString());
 }
 
-QString AuthField::error() const { return m_error->isHidden() ? QString() : m_error->text(); }
+QString AuthField::error() const {
+    return m_error->isHidden() ? QString() : m_error->text();
+}
 
 bool isValidEmail(const QString& text) {
     static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"),

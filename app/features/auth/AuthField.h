@@ -11,7 +11,7 @@ class QLineEdit;
 // form is submitted, and its message shows under the field until the next check.
 class AuthField final : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Returns the message to show, or an empty text when the value is valid.
     using Rule = std::function<QString(const QString& text)>;
 
@@ -31,7 +31,7 @@ public:
     void clearError();
     QString error() const;
 
-private:
+  private:
     QLineEdit* m_edit;
     QLabel* m_error;
     Rule m_rule;

@@ -18,6 +18,7 @@ void registerAuthScreens(Router& router, Container& container) {
         return new VerifyScreen(*c, QStringLiteral("sign_in"));
     });
     router.setScreen(QStringLiteral("/reset-password"), [r, c](const RouteMatch&, const Location& location) {
-        return new ResetPasswordScreen(*c, *r, location.queryValue(QStringLiteral("email")).value_or(QString()));
+        return new ResetPasswordScreen(*c, *r,
+                                       location.queryValue(QStringLiteral("email")).value_or(QString()));
     });
 }

@@ -28,13 +28,14 @@ QString newPasswordRule(const QString& text) {
 }
 } // namespace
 
-ResetPasswordScreen::ResetPasswordScreen(Container& container, Router& router, const QString& email, QWidget* parent)
+ResetPasswordScreen::ResetPasswordScreen(Container& container, Router& router, const QString& email,
+                                         QWidget* parent)
     : QWidget(parent), m_auth(container.read(authRepositoryProvider)), m_router(router) {
     setObjectName(QStringLiteral("resetPasswordScreen"));
 
-    auto* intro = new QLabel(QStringLiteral(
-        "If an account uses this email, we have sent it a code. Enter the code and choose a new password. If it has "
-        "not arrived in a few minutes, check your spam or junk folder."));
+    auto* intro = new QLabel(QStringLiteral("If an account uses this email, we have sent it a code. Enter "
+                                            "the code and choose a new password. If it has "
+                                            "not arrived in a few minutes, check your spam or junk folder."));
     intro->setObjectName(QStringLiteral("resetIntro"));
     intro->setWordWrap(true);
 
@@ -68,9 +69,12 @@ ResetPasswordScreen::ResetPasswordScreen(Container& container, Router& router, c
         return text == m_password->text() ? QString() : QStringLiteral("The passwords do not match");
     });
 
-    m_change = button(QStringLiteral("changePasswordButton"), QStringLiteral("Change password"), AppTheme::makeFilled);
-    m_resend = button(QStringLiteral("sendNewCodeButton"), QStringLiteral("Send a new code"), AppTheme::makeText);
-    m_back = button(QStringLiteral("backToSignInButton"), QStringLiteral("Back to sign in"), AppTheme::makeText);
+    m_change = button(QStringLiteral("changePasswordButton"), QStringLiteral("Change password"),
+                      AppTheme::makeFilled);
+    m_resend =
+        button(QStringLiteral("sendNewCodeButton"), QStringLiteral("Send a new code"), AppTheme::makeText);
+    m_back =
+        button(QStringLiteral("backToSignInButton"), QStringLiteral("Back to sign in"), AppTheme::makeText);
 
     connect(m_change, &QPushButton::clicked, this, &ResetPasswordScreen::submit);
     for (AuthField* field : {m_email, m_code, m_password, m_again})

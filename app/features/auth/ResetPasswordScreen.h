@@ -14,12 +14,13 @@ class Router;
 // sign in with the new one.
 class ResetPasswordScreen final : public QWidget {
     Q_OBJECT
-public:
-    ResetPasswordScreen(Container& container, Router& router, const QString& email, QWidget* parent = nullptr);
+  public:
+    ResetPasswordScreen(Container& container, Router& router, const QString& email,
+                        QWidget* parent = nullptr);
 
     bool busy() const { return m_busy; }
 
-private:
+  private:
     void setBusy(bool busy);
     void submit();
     QCoro::Task<void> changePassword(QString email, QString code, QString password);

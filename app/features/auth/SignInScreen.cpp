@@ -1,10 +1,10 @@
 #include "features/auth/SignInScreen.h"
 
 #include "backend/BackendClient.h"
+#include "core/router/Location.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/FormPage.h"
 #include "core/theme/MessageBar.h"
-#include "core/router/Location.h"
 #include "core/ui/Router.h"
 #include "data/AuthRepository.h"
 #include "data/providers/AuthProviders.h"
@@ -59,7 +59,8 @@ SignInScreen::SignInScreen(Container& container, Router& router, bool createAcco
     m_privacy = button(QStringLiteral("privacyNoticeButton"), QStringLiteral("Read the privacy notice"),
                        AppTheme::makeText);
     m_submit = button(QStringLiteral("submitButton"), kSignIn, AppTheme::makeFilled);
-    m_forgot = button(QStringLiteral("forgotPasswordButton"), QStringLiteral("Forgot password?"), AppTheme::makeText);
+    m_forgot = button(QStringLiteral("forgotPasswordButton"), QStringLiteral("Forgot password?"),
+                      AppTheme::makeText);
     m_flip = button(QStringLiteral("switchModeButton"), QString(), AppTheme::makeText);
 
     // Return in a field submits, as pressing the main button does.
@@ -84,7 +85,8 @@ SignInScreen::SignInScreen(Container& container, Router& router, bool createAcco
             r->push(QStringLiteral("/privacy"));
     });
 
-    FormPage::build(this, {m_email, m_password, m_agree, m_privacy, m_submit, m_forgot, m_flip}, kSignIn, &router);
+    FormPage::build(this, {m_email, m_password, m_agree, m_privacy, m_submit, m_forgot, m_flip}, kSignIn,
+                    &router);
     m_title = findChild<QLabel*>(QStringLiteral("appBarTitle"));
     applyMode();
 }
@@ -180,7 +182,8 @@ QCoro::Task<void> SignInScreen::requestReset(QString email) {
     try {
         co_await auth->sendPasswordReset(email);
         if (self && router) {
-            const Location target = Location::parse(QStringLiteral("/reset-password")).withQuery(QStringLiteral("email"), email);
+            const Location target =
+                Location::parse(QStringLiteral("/reset-password")).withQuery(QStringLiteral("email"), email);
             router->go(target.toString());
         }
     } catch (...) {

@@ -16,13 +16,13 @@ class Router;
 // successful sign-in never navigates from here; the session gate moves the user on.
 class SignInScreen final : public QWidget {
     Q_OBJECT
-public:
+  public:
     SignInScreen(Container& container, Router& router, bool createAccount, QWidget* parent = nullptr);
 
     bool createAccountMode() const { return m_createAccount; }
     bool busy() const { return m_busy; }
 
-private:
+  private:
     void applyMode();
     void setBusy(bool busy);
     void updateButtons();

@@ -33,8 +33,8 @@ VerifyScreen::VerifyScreen(Container& container, QString purpose, QWidget* paren
       m_clock(*container.read(platformProvider)->clock), m_purpose(std::move(purpose)) {
     setObjectName(QStringLiteral("verifyScreen"));
 
-    auto* intro = new QLabel(
-        QStringLiteral("For your security we email you a one-time code every time you sign in on a new session."));
+    auto* intro = new QLabel(QStringLiteral(
+        "For your security we email you a one-time code every time you sign in on a new session."));
     intro->setObjectName(QStringLiteral("verifyIntro"));
     intro->setWordWrap(true);
 
@@ -48,7 +48,8 @@ VerifyScreen::VerifyScreen(Container& container, QString purpose, QWidget* paren
     m_code->setObjectName(QStringLiteral("codeEdit"));
     m_code->setAccessibleName(QStringLiteral("Code"));
     m_code->setMaxLength(kCodeLength);
-    m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_code));
+    m_code->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_code));
     m_code->setAlignment(Qt::AlignCenter);
     m_code->setPlaceholderText(QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022"));
     m_code->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
@@ -77,7 +78,9 @@ VerifyScreen::VerifyScreen(Container& container, QString purpose, QWidget* paren
     updateControls();
 }
 
-VerifyScreen::~VerifyScreen() { m_tick.cancel(); }
+VerifyScreen::~VerifyScreen() {
+    m_tick.cancel();
+}
 
 void VerifyScreen::setBusy(bool busy) {
     m_busy = busy;
@@ -140,8 +143,9 @@ QCoro::Task<void> VerifyScreen::send() {
         if (self) {
             m_sentTo = sent.to;
             m_sent = true;
-            m_sentNote->setText(QStringLiteral("Code sent to ") + m_sentTo +
-                                QStringLiteral(". It expires in 5 minutes. Not there? Check your spam or junk folder."));
+            m_sentNote->setText(
+                QStringLiteral("Code sent to ") + m_sentTo +
+                QStringLiteral(". It expires in 5 minutes. Not there? Check your spam or junk folder."));
             startCountdown(static_cast<int>(sent.resendAfter.count()));
             m_code->setFocus();
         }

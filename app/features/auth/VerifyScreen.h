@@ -18,14 +18,14 @@ class VerificationRepository;
 // refreshes the session gate, which moves the user on.
 class VerifyScreen final : public QWidget {
     Q_OBJECT
-public:
+  public:
     VerifyScreen(Container& container, QString purpose, QWidget* parent = nullptr);
     ~VerifyScreen() override;
 
     bool busy() const { return m_busy; }
     int secondsLeft() const { return m_secondsLeft; }
 
-private:
+  private:
     void setBusy(bool busy);
     void updateControls();
     void startCountdown(int seconds);

@@ -19,7 +19,9 @@
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // The emailed confirmation link points at the server, which answers with a redirect to the
 // app's own address; a browser would follow it and the system would hand the app that address.
@@ -35,13 +37,14 @@ QString redirectTarget(const QString& link) {
 }
 
 class AccountJourney : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!server.running())
             GTEST_SKIP() << "panelwise-server is not built";
         ASSERT_TRUE(h.start());
         // The app runs on virtual time ahead of the real clock; the server's test clock follows it.
-        server.advanceClock(static_cast<int>(h.clock->now().toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch()));
+        server.advanceClock(
+            static_cast<int>(h.clock->now().toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch()));
         h.passOpeningHold();
         ASSERT_EQ(h.location(), s("/welcome"));
     }

@@ -12,10 +12,9 @@ using test::CannedReply;
 using test::s;
 
 class Repositories : public test::BackendFixture {
-protected:
+  protected:
     // The sentence of the failure `task` ended with, or empty when it succeeded.
-    template <typename T>
-    static QString failureOf(QCoro::Task<T> task) {
+    template <typename T> static QString failureOf(QCoro::Task<T> task) {
         try {
             test::await(std::move(task));
             return {};
@@ -26,7 +25,9 @@ protected:
         }
     }
 
-    std::shared_ptr<BackendClient> shared() { return std::shared_ptr<BackendClient>(client.get(), [](BackendClient*) {}); }
+    std::shared_ptr<BackendClient> shared() {
+        return std::shared_ptr<BackendClient>(client.get(), [](BackendClient*) {});
+    }
 };
 
 TEST_F(Repositories, ACodeSentReplyMustNameWhereAndHowLongInWholeSeconds) {
@@ -52,19 +53,22 @@ TEST_F(Repositories, ACodeSentReplyMustNameWhereAndHowLongInWholeSeconds) {
         server.set("POST", s("/functions/v1/otp-send"), CannedReply::json(200, c.reply));
         EXPECT_EQ(failureOf(verification.send(s("sign_in"))), c.failure);
     }
-    server.set("POST", s("/functions/v1/otp-send"),
-               CannedReply::json(200, QJsonObject{{s("to"), s("d***@example.org")}, {s("resend_after"), 60}}));
+    server.set(
+        "POST", s("/functions/v1/otp-send"),
+        CannedReply::json(200, QJsonObject{{s("to"), s("d***@example.org")}, {s("resend_after"), 60}}));
     const OtpSent sent = test::await(verification.send(s("sign_in")));
     EXPECT_EQ(sent.to, s("d***@example.org"));
     EXPECT_EQ(sent.resendAfter, std::chrono::seconds(60));
-    EXPECT_EQ(server.last().json(), QJsonValue(QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
+    EXPECT_EQ(server.last().json(),
+              QJsonValue(QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
 }
 
 TEST_F(Repositories, APasswordResetStopsAtTheFirstRefusedStep) {
     AuthRepository auth(shared());
     server.on("POST", s("/auth/v1/verify"), CannedReply::json(200, sessionJson("recovered", "r-1")));
-    server.on("PUT", s("/auth/v1/user"),
-              CannedReply::json(422, authErrorBody("weak_password", "Password should be at least 12 characters")));
+    server.on(
+        "PUT", s("/auth/v1/user"),
+        CannedReply::json(422, authErrorBody("weak_password", "Password should be at least 12 characters")));
     EXPECT_EQ(failureOf(auth.resetPassword(s(" doctor@example.org "), s(" 123456 "), s("new password"))),
               s("Choose a stronger password (at least 10 characters)."));
     const QJsonObject verify = server.requestsTo("POST", s("/auth/v1/verify")).first().json().toObject();
@@ -79,12 +83,14 @@ TEST_F(Repositories, APasswordResetStopsAtTheFirstRefusedStep) {
 TEST_F(Repositories, DeletingTheAccountSendsTheConfirmWordAndSignsOutOnlyAfterTheServerAgreed) {
     signIn();
     AuthRepository auth(shared());
-    server.set("POST", s("/functions/v1/delete-account"), CannedReply::json(500, QJsonObject{{s("error"), s("boom")}}));
+    server.set("POST", s("/functions/v1/delete-account"),
+               CannedReply::json(500, QJsonObject{{s("error"), s("boom")}}));
     EXPECT_EQ(failureOf(auth.deleteAccount()), s("Something went wrong. Please try again."));
     EXPECT_TRUE(auth.session());
     EXPECT_EQ(server.last().json(), QJsonValue(QJsonObject{{s("confirm"), s("DELETE")}}));
 
-    server.set("POST", s("/functions/v1/delete-account"), CannedReply::json(200, QJsonObject{{s("deleted"), true}}));
+    server.set("POST", s("/functions/v1/delete-account"),
+               CannedReply::json(200, QJsonObject{{s("deleted"), true}}));
     server.on("POST", s("/auth/v1/logout"), CannedReply::empty(204));
     EXPECT_EQ(failureOf(auth.deleteAccount()), QString());
     EXPECT_FALSE(auth.session());

@@ -17,7 +17,9 @@
 
 namespace authkit {
 
-inline QString s(const char* text) { return QString::fromUtf8(text); }
+inline QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // A fresh address per call, so tests sharing a server never meet.
 inline QString freshEmail() {
@@ -28,7 +30,8 @@ inline QString freshEmail() {
 // The app runs on virtual time, which starts ahead of the real clock; moving the server's test
 // clock to the same moment keeps session expiries and code lifetimes meaning the same on both.
 inline void alignServerClock(const test::ServerProcess& server, const test::AppHarness& h) {
-    server.advanceClock(static_cast<int>(h.clock->now().toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch()));
+    server.advanceClock(
+        static_cast<int>(h.clock->now().toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch()));
 }
 
 // Moves both clocks on together.
@@ -71,6 +74,8 @@ inline void settle(const test::AppHarness& h, long owners) {
     test::waitUntil([&] { return h.client().use_count() - 1 <= owners; }, 5000);
 }
 
-inline long clientOwners(const test::AppHarness& h) { return h.client().use_count() - 1; }
+inline long clientOwners(const test::AppHarness& h) {
+    return h.client().use_count() - 1;
+}
 
 } // namespace authkit

@@ -14,7 +14,7 @@ using namespace authkit;
 namespace {
 
 class ResetPage : public ::testing::Test {
-protected:
+  protected:
     void open(const QString& location) {
         if (!server.running())
             GTEST_SKIP() << "panelwise-server is not built";

@@ -16,7 +16,7 @@ namespace {
 
 // The sign-in page of an app whose backend is a real local server (confirmation emails on).
 class SignInPage : public ::testing::Test {
-protected:
+  protected:
     void open(const QString& location) {
         if (!server.running())
             GTEST_SKIP() << "panelwise-server is not built";
@@ -76,8 +76,9 @@ TEST_F(SignInPage, AddressesFollowTheOneEmailRule) {
         bool valid;
     };
     for (const Case c : {Case{"a@b.uk", true}, Case{"  first.last@nhs.net  ", true}, Case{"a@b.c.d", true},
-                         Case{"a@b", false}, Case{"a b@c.uk", false}, Case{"@b.uk", false}, Case{"a@.uk", false}, Case{"a@..uk", true},
-                         Case{"a@b.", false}, Case{"a@@b.uk", false}, Case{"", false}, Case{"a@b.uk x", false}}) {
+                         Case{"a@b", false}, Case{"a b@c.uk", false}, Case{"@b.uk", false},
+                         Case{"a@.uk", false}, Case{"a@..uk", true}, Case{"a@b.", false},
+                         Case{"a@@b.uk", false}, Case{"", false}, Case{"a@b.uk x", false}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(isValidEmail(s(c.text)), c.valid);
     }
@@ -152,7 +153,8 @@ TEST_F(SignInPage, ForgotPasswordSendsARecoveryCodeAndOpensTheResetPage) {
     ASSERT_TRUE(h.waitForPath(s("/reset-password")));
     EXPECT_EQ(h.router().current().queryValue(s("email")), address);
     EXPECT_EQ(h.find<QLineEdit>(s("emailEdit"))->text(), address);
-    EXPECT_EQ(server.mail().first().toObject().value(s("subject")).toString(), s("Your Panelwise password reset code"));
+    EXPECT_EQ(server.mail().first().toObject().value(s("subject")).toString(),
+              s("Your Panelwise password reset code"));
 }
 
 TEST_F(SignInPage, ReadThePrivacyNoticeIsPushedAboveTheForm) {

@@ -15,7 +15,7 @@ namespace {
 // The code page of a freshly signed-up account (the server confirms addresses at once here, so
 // sign-up gives a session and the gate holds the user on the code page).
 class VerifyPage : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!server.running())
             GTEST_SKIP() << "panelwise-server is not built";
@@ -53,7 +53,8 @@ TEST_F(VerifyPage, SendingACodeShowsWhereItWentAndCountsDownToResendInVirtualTim
 
     EXPECT_TRUE(button("sendCodeButton")->isHidden());
     EXPECT_EQ(h.find<QLabel>(s("codeSentNote"))->text(),
-              s("Code sent to d***@example.org. It expires in 5 minutes. Not there? Check your spam or junk folder."));
+              s("Code sent to d***@example.org. It expires in 5 minutes. Not there? Check your spam or junk "
+                "folder."));
     EXPECT_TRUE(code()->hasFocus());
     EXPECT_EQ(code()->placeholderText(), s("\u2022\u2022\u2022\u2022\u2022\u2022"));
     QPushButton* resend = button("resendButton");
@@ -62,8 +63,9 @@ TEST_F(VerifyPage, SendingACodeShowsWhereItWentAndCountsDownToResendInVirtualTim
         const char* label;
         bool enabled;
     };
-    for (const Step step : {Step{0, "Resend in 60 s", false}, Step{1, "Resend in 59 s", false},
-                            Step{58, "Resend in 1 s", false}, Step{1, "Resend code", true}, Step{5, "Resend code", true}}) {
+    for (const Step step :
+         {Step{0, "Resend in 60 s", false}, Step{1, "Resend in 59 s", false},
+          Step{58, "Resend in 1 s", false}, Step{1, "Resend code", true}, Step{5, "Resend code", true}}) {
         SCOPED_TRACE(step.label);
         advanceBoth(server, h, step.advance);
         EXPECT_EQ(resend->text(), s(step.label));
@@ -116,7 +118,8 @@ TEST_F(VerifyPage, SignOutLeavesThroughTheGate) {
 
 TEST_F(VerifyPage, ACooldownRefusalKeepsTheSendButton) {
     // A code asked for elsewhere in this session a moment ago: the server's cooldown answers.
-    test::await(h.client()->invokeFunction(s("otp-send"), QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
+    test::await(h.client()->invokeFunction(
+        s("otp-send"), QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
     click(button("sendCodeButton"));
     ASSERT_TRUE(waitForMessage(h, s("Please wait a minute before asking for another code.")));
     EXPECT_FALSE(screen->busy());
