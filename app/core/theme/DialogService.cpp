@@ -17,12 +17,15 @@ QCoro::Task<std::optional<QString>> DialogService::choose(BottomSheet* sheet) {
         co_return answer;
     }
     QPointer<BottomSheet> guard(sheet);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    // Deleted only after its choice is read: the wait may resume after a deferred delete would
+    // already have run.
     sheet->open();
     co_await qCoro(sheet, &QDialog::finished);
     std::optional<QString> choice;
-    if (guard)
+    if (guard) {
         choice = guard->choice();
+        guard->deleteLater();
+    }
     co_return choice;
 }
 
@@ -34,8 +37,10 @@ QCoro::Task<int> DialogService::run(QDialog* dialog) {
         dialog->deleteLater();
         co_return answer;
     }
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QDialog> guard(dialog);
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
     co_return result;
 }

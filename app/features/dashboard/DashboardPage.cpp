@@ -226,7 +226,8 @@ QCoro::Task<void> DashboardPage::startInterview(InterviewKind kind) {
         sheet->addOption(pathway.value(QStringLiteral("name")).toString(), code, QStringLiteral("sheetPathway_") + code);
     }
     m_choosing = true;
-    const std::optional<QString> code = co_await container.read(dialogServiceProvider)->choose(sheet);
+    const std::shared_ptr<DialogService> dialogs = container.read(dialogServiceProvider);
+    const std::optional<QString> code = co_await dialogs->choose(sheet);
     if (!self)
         co_return;
     m_choosing = false;
