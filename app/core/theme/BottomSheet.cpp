@@ -12,12 +12,13 @@ BottomSheet::BottomSheet(const QString& heading, QWidget* parent) : QDialog(pare
     setAccessibleName(heading);
     setModal(true);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QDialog#bottomSheet { background: #FFFFFF; border-top-left-radius: 16px;"
-                                 " border-top-right-radius: 16px; }"
-                                 "QPushButton[sheetRow=\"true\"] { text-align: left; background: transparent;"
-                                 " border: none; border-radius: 8px; min-height: 48px; color: #0E1A3A; font-weight: 500; }"
-                                 "QPushButton[sheetRow=\"true\"]:hover, QPushButton[sheetRow=\"true\"]:focus"
-                                 " { background: #EAF2FB; }"));
+    setStyleSheet(QStringLiteral(
+        "QDialog#bottomSheet { background: #FFFFFF; border-top-left-radius: 16px;"
+        " border-top-right-radius: 16px; }"
+        "QPushButton[sheetRow=\"true\"] { text-align: left; background: transparent;"
+        " border: none; border-radius: 8px; min-height: 48px; color: #0E1A3A; font-weight: 500; }"
+        "QPushButton[sheetRow=\"true\"]:hover, QPushButton[sheetRow=\"true\"]:focus"
+        " { background: #EAF2FB; }"));
     auto* title = new QLabel(heading, this);
     title->setObjectName(QStringLiteral("bottomSheetHeading"));
     title->setProperty("role", QStringLiteral("title"));
@@ -51,7 +52,8 @@ void BottomSheet::showEvent(QShowEvent* event) {
         const int width = qMin(host->width(), 640);
         adjustSize();
         const int height = qMin(sizeHint().height(), host->height() * 9 / 10);
-        const QPoint topLeft = host->mapToGlobal(QPoint((host->width() - width) / 2, host->height() - height));
+        const QPoint topLeft =
+            host->mapToGlobal(QPoint((host->width() - width) / 2, host->height() - height));
         setGeometry(QRect(topLeft, QSize(width, height)));
     }
     QDialog::showEvent(event);

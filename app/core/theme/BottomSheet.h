@@ -10,7 +10,7 @@ class QVBoxLayout;
 // option. Choosing a row closes it with the row's value; Escape or a click outside gives none.
 class BottomSheet final : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit BottomSheet(const QString& heading, QWidget* parent);
 
     // `objectName` lets tests and screen readers find the row; its label is its accessible name.
@@ -18,10 +18,10 @@ public:
     void choose(const QString& value);
     const std::optional<QString>& choice() const { return m_choice; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QVBoxLayout* m_rows;
     std::optional<QString> m_choice;
 };

@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 
 Card::Card(const QString& title, const QString& subtitle, QWidget* parent)
-    : QFrame(parent), m_icon(new QLabel(this)), m_title(new QLabel(title, this)), m_subtitle(new QLabel(subtitle, this)) {
+    : QFrame(parent), m_icon(new QLabel(this)), m_title(new QLabel(title, this)),
+      m_subtitle(new QLabel(subtitle, this)) {
     setProperty("role", QStringLiteral("card"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -50,8 +51,12 @@ void Card::setIcon(const QIcon& icon) {
     m_icon->setVisible(!icon.isNull());
 }
 
-QString Card::title() const { return m_title->text(); }
-QString Card::subtitle() const { return m_subtitle->text(); }
+QString Card::title() const {
+    return m_title->text();
+}
+QString Card::subtitle() const {
+    return m_subtitle->text();
+}
 
 void Card::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)

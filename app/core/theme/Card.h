@@ -10,22 +10,22 @@ class QLabel;
 // a click or by Enter/Space when focused; screen readers read it as a button named by its title.
 class Card final : public QFrame {
     Q_OBJECT
-public:
+  public:
     Card(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 
     void setIcon(const QIcon& icon);
     QString title() const;
     QString subtitle() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void clicked();
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QLabel* m_icon;
     QLabel* m_title;
     QLabel* m_subtitle;

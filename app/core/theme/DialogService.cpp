@@ -6,7 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
-const Provider<DialogService> dialogServiceProvider{[](Container&) { return std::make_shared<DialogService>(); }};
+const Provider<DialogService> dialogServiceProvider{
+    [](Container&) { return std::make_shared<DialogService>(); }};
 
 QCoro::Task<std::optional<QString>> DialogService::choose(BottomSheet* sheet) {
     ++m_asked;

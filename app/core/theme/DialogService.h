@@ -13,7 +13,7 @@ class QDialog;
 // Shows dialogs and sheets without a nested event loop and completes when they close. Tests can
 // answer the next ones in advance; an answered dialog is never shown.
 class DialogService {
-public:
+  public:
     // Completes with the sheet's choice, or none when it was dismissed. Takes ownership.
     QCoro::Task<std::optional<QString>> choose(BottomSheet* sheet);
     // Completes with the dialog's result code. Takes ownership.
@@ -24,7 +24,7 @@ public:
     // How many sheets and dialogs were asked for, answered in advance or shown.
     int asked() const { return m_asked; }
 
-private:
+  private:
     std::deque<std::optional<QString>> m_choices;
     std::deque<int> m_results;
     int m_asked = 0;

@@ -16,7 +16,8 @@ QIcon drawn(const std::function<void(QPainter&)>& draw) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(AppTheme::Colour::onPrimaryContainer, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(AppTheme::Colour::onPrimaryContainer, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     draw(painter);
     return QIcon(pixmap);
@@ -29,7 +30,8 @@ void figure(QPainter& p, qreal x, qreal scale) {
     QPainterPath shoulders;
     const qreal top = 32 * scale + (1 - scale) * 20;
     shoulders.moveTo(x - 15 * scale, top + 12 * scale);
-    shoulders.cubicTo(x - 15 * scale, top - 2 * scale, x + 15 * scale, top - 2 * scale, x + 15 * scale, top + 12 * scale);
+    shoulders.cubicTo(x - 15 * scale, top - 2 * scale, x + 15 * scale, top - 2 * scale, x + 15 * scale,
+                      top + 12 * scale);
     p.drawPath(shoulders);
 }
 } // namespace
@@ -45,7 +47,9 @@ QIcon account() {
     });
 }
 
-QIcon person() { return drawn([](QPainter& p) { figure(p, 24, 1.0); }); }
+QIcon person() {
+    return drawn([](QPainter& p) { figure(p, 24, 1.0); });
+}
 
 QIcon group() {
     return drawn([](QPainter& p) {

@@ -22,7 +22,9 @@ Spinner::Spinner(int diameter, QWidget* parent)
     });
 }
 
-QSize Spinner::sizeHint() const { return {m_diameter, m_diameter}; }
+QSize Spinner::sizeHint() const {
+    return {m_diameter, m_diameter};
+}
 
 void Spinner::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

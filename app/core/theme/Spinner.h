@@ -8,16 +8,16 @@ class QVariantAnimation;
 // three-quarter arc) when the platform asks for reduced motion.
 class Spinner final : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit Spinner(int diameter = 24, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     int m_diameter;
     int m_angle = 0;
     QVariantAnimation* m_animation;

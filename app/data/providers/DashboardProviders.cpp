@@ -19,11 +19,10 @@ QCoro::Task<QList<QJsonObject>> loadPathways(QueryBuilder query) {
 }
 } // namespace
 
-const AsyncProvider<QList<QJsonObject>> pathwaysProvider{
-    [](Container& c) {
-        QueryBuilder query = c.read(backendClientProvider)->from(QStringLiteral("interview_pathways"));
-        query.select(QStringLiteral("code,name,description"))
-            .eq(QStringLiteral("active"), QJsonValue(true))
-            .order(QStringLiteral("sort_order"));
-        return loadPathways(std::move(query));
-    }};
+const AsyncProvider<QList<QJsonObject>> pathwaysProvider{[](Container& c) {
+    QueryBuilder query = c.read(backendClientProvider)->from(QStringLiteral("interview_pathways"));
+    query.select(QStringLiteral("code,name,description"))
+        .eq(QStringLiteral("active"), QJsonValue(true))
+        .order(QStringLiteral("sort_order"));
+    return loadPathways(std::move(query));
+}};

@@ -19,7 +19,8 @@
 
 namespace {
 
-QCoro::Task<void> mailSupport(QPointer<QWidget> context, platform::LinkLauncher* launcher, QUrl link, QString address) {
+QCoro::Task<void> mailSupport(QPointer<QWidget> context, platform::LinkLauncher* launcher, QUrl link,
+                              QString address) {
     bool opened = false;
     try {
         if (launcher)
@@ -85,7 +86,9 @@ void AccountMenu::openMenu() {
     m_menu->popup(below);
 }
 
-void AccountMenu::openPrivacy() { m_router.push(QStringLiteral("/privacy")); }
+void AccountMenu::openPrivacy() {
+    m_router.push(QStringLiteral("/privacy"));
+}
 
 void AccountMenu::writeToSupport() {
     const QString address = AppSettings::supportEmail();
@@ -94,7 +97,9 @@ void AccountMenu::writeToSupport() {
     mailSupport(QPointer<QWidget>(this), launcher, supportMailLink(address), address);
 }
 
-void AccountMenu::signOut() { signOutQuietly(m_container.read(authRepositoryProvider)); }
+void AccountMenu::signOut() {
+    signOutQuietly(m_container.read(authRepositoryProvider));
+}
 
 void AccountMenu::deleteAccount() {
     std::shared_ptr<AuthRepository> auth = m_container.read(authRepositoryProvider);

@@ -11,14 +11,14 @@ class Router;
 // account deletion. The menu pops up without a nested event loop.
 class AccountMenu final : public QToolButton {
     Q_OBJECT
-public:
+  public:
     AccountMenu(Router& router, Container& container, QWidget* parent = nullptr);
 
     QMenu* menu() const { return m_menu; }
     // The mail link that opens a new message to support.
     static QUrl supportMailLink(const QString& address);
 
-private:
+  private:
     void openMenu();
     void openPrivacy();
     void writeToSupport();

@@ -17,8 +17,8 @@ const QString kDeleteLabel = QStringLiteral("Delete account");
 
 DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* parent)
     : QDialog(parent), m_delete(std::move(deleteAccount)), m_field(new QLineEdit(this)),
-      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)), m_confirm(new QPushButton(kDeleteLabel, this)),
-      m_spinner(new Spinner(20, m_confirm)) {
+      m_cancel(new QPushButton(QStringLiteral("Cancel"), this)),
+      m_confirm(new QPushButton(kDeleteLabel, this)), m_spinner(new Spinner(20, m_confirm)) {
     setObjectName(QStringLiteral("deleteAccountDialog"));
     const QString title = QStringLiteral("Delete your account?");
     setWindowTitle(title);
@@ -30,9 +30,10 @@ DeleteAccountDialog::DeleteAccountDialog(DeleteAction deleteAccount, QWidget* pa
     auto* heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("deleteAccountTitle"));
     heading->setProperty("role", QStringLiteral("title"));
-    auto* text = new QLabel(QStringLiteral("Your account, CV, profile, USPs, job documents, practice answers and "
-                                           "feedback are deleted for good."),
-                            this);
+    auto* text =
+        new QLabel(QStringLiteral("Your account, CV, profile, USPs, job documents, practice answers and "
+                                  "feedback are deleted for good."),
+                   this);
     text->setObjectName(QStringLiteral("deleteAccountText"));
     text->setWordWrap(true);
 

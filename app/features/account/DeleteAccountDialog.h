@@ -12,7 +12,7 @@ class Spinner;
 // in the dialog can be used; a failure leaves it open with the typed word, ready to retry.
 class DeleteAccountDialog final : public QDialog {
     Q_OBJECT
-public:
+  public:
     using DeleteAction = std::function<QCoro::Task<void>()>;
     DeleteAccountDialog(DeleteAction deleteAccount, QWidget* parent);
 
@@ -21,10 +21,10 @@ public:
     static bool confirms(const QString& typed);
     bool busy() const { return m_busy; }
 
-public Q_SLOTS:
+  public Q_SLOTS:
     void reject() override;
 
-private:
+  private:
     void update();
     void setBusy(bool busy);
     QCoro::Task<void> runDelete();

@@ -53,11 +53,13 @@ void clear(QVBoxLayout* layout) {
 const QList<DashboardPage::InterviewKind>& DashboardPage::interviewKinds() {
     static const QList<InterviewKind> kinds{
         {QStringLiteral("mock"), QStringLiteral("Full mock interview"),
-         QStringLiteral("Eight questions from one interviewer, from your introduction to your values, with follow-ups. "
-                        "Your report comes at the end. About 40 minutes.")},
+         QStringLiteral(
+             "Eight questions from one interviewer, from your introduction to your values, with follow-ups. "
+             "Your report comes at the end. About 40 minutes.")},
         {QStringLiteral("panel"), QStringLiteral("Three-member panel"),
-         QStringLiteral("Nine questions from a Medical Director, a Clinical Director and a lay member, taking turns, "
-                        "with follow-ups. Your report comes at the end. About 45 minutes.")},
+         QStringLiteral(
+             "Nine questions from a Medical Director, a Clinical Director and a lay member, taking turns, "
+             "with follow-ups. Your report comes at the end. About 45 minutes.")},
     };
     return kinds;
 }
@@ -85,7 +87,8 @@ DashboardPage::DashboardPage(Router& router, Container& container, QWidget* pare
     centring->addStretch(1);
     scroll->setWidget(body);
 
-    auto pushCard = [&](const QString& name, const QString& title, const QString& subtitle, const QString& path) {
+    auto pushCard = [&](const QString& name, const QString& title, const QString& subtitle,
+                        const QString& path) {
         auto* card = new Card(title, subtitle, column);
         card->setObjectName(name);
         connect(card, &Card::clicked, this, [this, path] { m_router.push(path); });
@@ -100,7 +103,8 @@ DashboardPage::DashboardPage(Router& router, Container& container, QWidget* pare
              QStringLiteral("Job description and person specification analysis"), QStringLiteral("/jobs"));
 
     list->addSpacing(8);
-    list->addWidget(label(QStringLiteral("Full interviews"), QStringLiteral("title"), QStringLiteral("fullInterviewsHeading"), column));
+    list->addWidget(label(QStringLiteral("Full interviews"), QStringLiteral("title"),
+                          QStringLiteral("fullInterviewsHeading"), column));
     for (const InterviewKind& kind : interviewKinds()) {
         auto* card = new Card(kind.title, kind.subtitle, column);
         card->setObjectName(kind.wire + QStringLiteral("InterviewCard"));
@@ -109,7 +113,8 @@ DashboardPage::DashboardPage(Router& router, Container& container, QWidget* pare
         list->addWidget(card);
     }
     pushCard(QStringLiteral("historyCard"), QStringLiteral("Your interviews and reports"),
-             QStringLiteral("Finished interviews and practice questions, with their feedback"), QStringLiteral("/history"));
+             QStringLiteral("Finished interviews and practice questions, with their feedback"),
+             QStringLiteral("/history"));
 
     list->addSpacing(8);
     auto* headingRow = new QHBoxLayout;
@@ -137,12 +142,14 @@ DashboardPage::DashboardPage(Router& router, Container& container, QWidget* pare
     list->addWidget(m_pathwaySection);
 
     list->addSpacing(12);
-    list->addWidget(label(QStringLiteral("This is an educational assessment to help you prepare. It is not an official NHS "
-                                         "recruitment score and does not predict the outcome of any interview."),
-                          QStringLiteral("small"), QStringLiteral("assessmentNotice"), column));
-    list->addWidget(label(QStringLiteral("Panelwise is an independent preparation tool. It is not an NHS service and is not "
-                                         "connected to any NHS recruitment or assessment process."),
-                          QStringLiteral("small"), QStringLiteral("independenceNotice"), column));
+    list->addWidget(label(
+        QStringLiteral("This is an educational assessment to help you prepare. It is not an official NHS "
+                       "recruitment score and does not predict the outcome of any interview."),
+        QStringLiteral("small"), QStringLiteral("assessmentNotice"), column));
+    list->addWidget(label(
+        QStringLiteral("Panelwise is an independent preparation tool. It is not an NHS service and is not "
+                       "connected to any NHS recruitment or assessment process."),
+        QStringLiteral("small"), QStringLiteral("independenceNotice"), column));
     list->addStretch(1);
 
     auto* shortcut = new QShortcut(QKeySequence::Refresh, this);
@@ -170,13 +177,16 @@ QWidget* DashboardPage::buildAppBar() {
     // The logo is sized by height; its width follows the asset's proportions.
     const QSize asset = QImageReader(BrandLogo::resourcePath(BrandLogo::Asset::Header)).size();
     const int logoWidth = asset.height() > 0 ? kLogoHeight * asset.width() / asset.height() : kLogoHeight * 4;
-    row->addWidget(new BrandLogo(logoWidth, BrandLogo::Asset::Header, bar), 0, Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(new BrandLogo(logoWidth, BrandLogo::Asset::Header, bar), 0,
+                   Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(new AccountMenu(m_router, m_container, bar), 0, Qt::AlignVCenter);
     return bar;
 }
 
-void DashboardPage::refresh() { m_container.invalidate(pathwaysProvider); }
+void DashboardPage::refresh() {
+    m_container.invalidate(pathwaysProvider);
+}
 
 void DashboardPage::showPathways() {
     clear(m_pathwayRows);
@@ -187,8 +197,9 @@ void DashboardPage::showPathways() {
         return;
     }
     if (m_pathways.error()) {
-        m_pathwayRows->addWidget(label(QStringLiteral("Could not load pathways. Pull to retry."), QStringLiteral("body"),
-                                       QStringLiteral("pathwaysError"), m_pathwaySection));
+        m_pathwayRows->addWidget(label(QStringLiteral("Could not load pathways. Pull to retry."),
+                                       QStringLiteral("body"), QStringLiteral("pathwaysError"),
+                                       m_pathwaySection));
         return;
     }
     for (const QJsonObject& pathway : m_pathways.data().value_or(QList<QJsonObject>())) {
@@ -196,7 +207,8 @@ void DashboardPage::showPathways() {
         auto* card = new Card(pathway.value(QStringLiteral("name")).toString(),
                               pathway.value(QStringLiteral("description")).toString(), m_pathwaySection);
         card->setObjectName(QStringLiteral("pathwayCard_") + code);
-        connect(card, &Card::clicked, this, [this, code] { m_router.push(QStringLiteral("/practice?pathway=") + code); });
+        connect(card, &Card::clicked, this,
+                [this, code] { m_router.push(QStringLiteral("/practice?pathway=") + code); });
         m_pathwayRows->addWidget(card);
     }
 }
@@ -220,10 +232,12 @@ QCoro::Task<void> DashboardPage::startInterview(InterviewKind kind) {
         showError(this, error);
         co_return;
     }
-    auto* sheet = new BottomSheet(kind.title + QStringLiteral(": which interview are you preparing for?"), this);
+    auto* sheet =
+        new BottomSheet(kind.title + QStringLiteral(": which interview are you preparing for?"), this);
     for (const QJsonObject& pathway : pathways.data().value_or(QList<QJsonObject>())) {
         const QString code = pathway.value(QStringLiteral("code")).toString();
-        sheet->addOption(pathway.value(QStringLiteral("name")).toString(), code, QStringLiteral("sheetPathway_") + code);
+        sheet->addOption(pathway.value(QStringLiteral("name")).toString(), code,
+                         QStringLiteral("sheetPathway_") + code);
     }
     m_choosing = true;
     const std::shared_ptr<DialogService> dialogs = container.read(dialogServiceProvider);

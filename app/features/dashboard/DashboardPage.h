@@ -14,7 +14,7 @@ class Router;
 // the active pathways for question-by-question practice. The account menu sits in its app bar.
 class DashboardPage final : public QWidget {
     Q_OBJECT
-public:
+  public:
     DashboardPage(Router& router, Container& container, QWidget* parent = nullptr);
 
     // Reloads the pathways and returns at once, without waiting for the reload.
@@ -28,7 +28,7 @@ public:
     };
     static const QList<InterviewKind>& interviewKinds();
 
-private:
+  private:
     QWidget* buildAppBar();
     void showPathways();
     QCoro::Task<void> startInterview(InterviewKind kind);

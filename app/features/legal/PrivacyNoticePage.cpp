@@ -8,19 +8,24 @@
 #include <QVBoxLayout>
 
 namespace {
-QString esc(const QString& text) { return text.toHtmlEscaped(); }
+QString esc(const QString& text) {
+    return text.toHtmlEscaped();
+}
 
 } // namespace
 
 QString PrivacyNoticePage::toHtml(const PrivacyNotice& notice) {
     QString html = QStringLiteral("<html><body style=\"color:#0E1A3A; font-size:15px;\">");
-    html += QStringLiteral("<h1 style=\"color:#041A4E; font-size:26px; margin-top:0;\">%1</h1>").arg(esc(notice.title));
+    html += QStringLiteral("<h1 style=\"color:#041A4E; font-size:26px; margin-top:0;\">%1</h1>")
+                .arg(esc(notice.title));
     html += QStringLiteral("<p style=\"color:#4A5672; font-size:12px;\">%1</p>").arg(esc(notice.dateLine));
     for (const QString& paragraph : notice.introduction)
         html += QStringLiteral("<p>%1</p>").arg(esc(paragraph));
     for (const PrivacySection& section : notice.sections) {
-        html += QStringLiteral("<h2 style=\"color:#041A4E; font-size:18px; margin-top:14px; margin-bottom:8px;\">%1</h2>")
-                    .arg(esc(section.heading));
+        html +=
+            QStringLiteral(
+                "<h2 style=\"color:#041A4E; font-size:18px; margin-top:14px; margin-bottom:8px;\">%1</h2>")
+                .arg(esc(section.heading));
         for (const QString& bullet : section.bullets)
             html += QStringLiteral("<p style=\"margin-left:4px;\">\u2022&nbsp;&nbsp;%1</p>").arg(esc(bullet));
         for (const QString& paragraph : section.paragraphs)
@@ -47,7 +52,8 @@ PrivacyNoticePage::PrivacyNoticePage(Router& router, const PrivacyNotice& notice
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setStyleSheet(QStringLiteral("QTextBrowser#privacyText { background: #FFFFFF; border: none; padding: 0; }"));
+    m_text->setStyleSheet(
+        QStringLiteral("QTextBrowser#privacyText { background: #FFFFFF; border: none; padding: 0; }"));
     m_text->setHtml(toHtml(notice));
     m_text->setMaximumWidth(kMaxWidth);
 

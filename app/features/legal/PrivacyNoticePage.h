@@ -10,7 +10,7 @@ class Router;
 // The privacy notice: fixed, read-only, every word selectable and copyable. Reachable signed out.
 class PrivacyNoticePage final : public QWidget {
     Q_OBJECT
-public:
+  public:
     PrivacyNoticePage(Router& router, const PrivacyNotice& notice, QWidget* parent = nullptr);
 
     static constexpr int kMaxWidth = 760;
@@ -18,6 +18,6 @@ public:
     // The notice as the page shows it, rich text for the text view.
     static QString toHtml(const PrivacyNotice& notice);
 
-private:
+  private:
     QTextBrowser* m_text;
 };

@@ -59,8 +59,12 @@ struct DialogFixture {
         dialog->open();
     }
     QLineEdit* field() const { return dialog->findChild<QLineEdit*>(QStringLiteral("deleteConfirmField")); }
-    QPushButton* confirm() const { return dialog->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton")); }
-    QPushButton* cancel() const { return dialog->findChild<QPushButton*>(QStringLiteral("cancelDeleteButton")); }
+    QPushButton* confirm() const {
+        return dialog->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton"));
+    }
+    QPushButton* cancel() const {
+        return dialog->findChild<QPushButton*>(QStringLiteral("cancelDeleteButton"));
+    }
     Spinner* spinner() const { return dialog->findChild<Spinner*>(QStringLiteral("spinner")); }
 };
 
@@ -73,10 +77,12 @@ TEST(AccountMenu, EntriesInOrder) {
     EXPECT_EQ(button->accessibleName(), QStringLiteral("Account"));
     QStringList entries;
     for (QAction* action : button->menu()->actions())
-        entries << (action->isSeparator() ? QStringLiteral("---") : action->objectName() + u'=' + action->text());
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("privacy=Privacy notice"), QStringLiteral("support=Contact support"),
-                                    QStringLiteral("---"), QStringLiteral("sign_out=Sign out"),
-                                    QStringLiteral("delete=Delete account")}));
+        entries << (action->isSeparator() ? QStringLiteral("---")
+                                          : action->objectName() + u'=' + action->text());
+    EXPECT_EQ(entries,
+              (QStringList{QStringLiteral("privacy=Privacy notice"),
+                           QStringLiteral("support=Contact support"), QStringLiteral("---"),
+                           QStringLiteral("sign_out=Sign out"), QStringLiteral("delete=Delete account")}));
 }
 
 TEST(AccountMenu, PrivacyNoticeIsPushedOverTheDashboard) {
@@ -182,7 +188,7 @@ TEST(DeleteAccountDialog, SuccessClosesItAndCancelClosesWithoutDeleting) {
 // Against the real server: the menu's sign-out and deletion end the session and the gate moves
 // the user to the welcome page by itself.
 class AccountServer : public ::testing::Test {
-protected:
+  protected:
     test::ServerProcess server{{QStringLiteral("--confirm-email"), QStringLiteral("off")}};
 };
 
@@ -214,11 +220,14 @@ TEST_F(AccountServer, DeletingTheAccountLeadsToTheWelcomePageAndTheAccountIsGone
 
     test::chooseAccountEntry(h, QStringLiteral("delete"));
     DeleteAccountDialog* dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        dialog = h.find<DeleteAccountDialog>(QStringLiteral("deleteAccountDialog"));
-        return dialog && dialog->isVisible();
-    }, 2000));
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("deleteConfirmField")), QStringLiteral(" delete "));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            dialog = h.find<DeleteAccountDialog>(QStringLiteral("deleteAccountDialog"));
+            return dialog && dialog->isVisible();
+        },
+        2000));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("deleteConfirmField")),
+                     QStringLiteral(" delete "));
     test::click(dialog->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton")));
     ASSERT_TRUE(h.waitForPath(QStringLiteral("/welcome")));
     EXPECT_FALSE(h.find<DeleteAccountDialog>(QStringLiteral("deleteAccountDialog")));
@@ -227,7 +236,8 @@ TEST_F(AccountServer, DeletingTheAccountLeadsToTheWelcomePageAndTheAccountIsGone
         test::await(h.client()->signInWithPassword(email, password));
         FAIL() << "signed in to a deleted account";
     } catch (...) {
-        EXPECT_EQ(AppFailure::from(std::current_exception()).message(), QStringLiteral("Email or password is incorrect."));
+        EXPECT_EQ(AppFailure::from(std::current_exception()).message(),
+                  QStringLiteral("Email or password is incorrect."));
     }
 }
 

@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject pathway(const QString& code, const QString& name, std::optional<QString> description = std::nullopt) {
+QJsonObject pathway(const QString& code, const QString& name,
+                    std::optional<QString> description = std::nullopt) {
     QJsonObject row{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}};
     if (description)
         row.insert(QStringLiteral("description"), *description);
@@ -29,7 +30,8 @@ QJsonObject pathway(const QString& code, const QString& name, std::optional<QStr
 }
 
 QList<QJsonObject> twoPathways() {
-    return {pathway(QStringLiteral("st3"), QStringLiteral("ST3 Specialty Training"), QStringLiteral("Entry to ST3.")),
+    return {pathway(QStringLiteral("st3"), QStringLiteral("ST3 Specialty Training"),
+                    QStringLiteral("Entry to ST3.")),
             pathway(QStringLiteral("locum_consultant"), QStringLiteral("Locum Consultant"))};
 }
 
@@ -48,8 +50,9 @@ QCoro::Task<QList<QJsonObject>> answer(FakePathways* fake) {
 }
 
 void useFake(test::AppHarness& h, FakePathways* fake) {
-    h.app->container().overrideWith(pathwaysProvider, std::function<QCoro::Task<QList<QJsonObject>>(Container&)>(
-                                                           [fake](Container&) { return answer(fake); }));
+    h.app->container().overrideWith(pathwaysProvider,
+                                    std::function<QCoro::Task<QList<QJsonObject>>(Container&)>(
+                                        [fake](Container&) { return answer(fake); }));
 }
 
 QStringList pathwayCards(test::AppHarness& h) {
@@ -64,10 +67,12 @@ QStringList pathwayCards(test::AppHarness& h) {
 
 BottomSheet* openSheet(test::AppHarness& h) {
     BottomSheet* sheet = nullptr;
-    test::waitUntil([&] {
-        sheet = h.find<BottomSheet>(QStringLiteral("bottomSheet"));
-        return sheet && sheet->isVisible();
-    }, 2000);
+    test::waitUntil(
+        [&] {
+            sheet = h.find<BottomSheet>(QStringLiteral("bottomSheet"));
+            return sheet && sheet->isVisible();
+        },
+        2000);
     return sheet;
 }
 
@@ -85,12 +90,12 @@ TEST(Dashboard, CardsInOrderEachPushingItsPage) {
         const char* pushes;
     };
     const Case cases[] = {
-        {"profileCard", "Your CV and profile", "Upload your CV and confirm your experience for personalised questions",
-         "/profile"},
+        {"profileCard", "Your CV and profile",
+         "Upload your CV and confirm your experience for personalised questions", "/profile"},
         {"uspsCard", "Your USPs", "Your strongest five points, backed by your CV", "/usps"},
         {"jobsCard", "Target jobs", "Job description and person specification analysis", "/jobs"},
-        {"historyCard", "Your interviews and reports", "Finished interviews and practice questions, with their feedback",
-         "/history"},
+        {"historyCard", "Your interviews and reports",
+         "Finished interviews and practice questions, with their feedback", "/history"},
         {"pathwayCard_st3", "ST3 Specialty Training", "Entry to ST3.", "/practice?pathway=st3"},
         {"pathwayCard_locum_consultant", "Locum Consultant", "", "/practice?pathway=locum_consultant"},
     };
@@ -121,14 +126,18 @@ TEST(Dashboard, CardsInOrderEachPushingItsPage) {
 
     auto* mock = h.find<Card>(QStringLiteral("mockInterviewCard"));
     EXPECT_EQ(mock->title(), QStringLiteral("Full mock interview"));
-    EXPECT_EQ(mock->subtitle(), QStringLiteral("Eight questions from one interviewer, from your introduction to your "
-                                               "values, with follow-ups. Your report comes at the end. About 40 minutes."));
+    EXPECT_EQ(mock->subtitle(),
+              QStringLiteral("Eight questions from one interviewer, from your introduction to your "
+                             "values, with follow-ups. Your report comes at the end. About 40 minutes."));
     auto* panel = h.find<Card>(QStringLiteral("panelInterviewCard"));
     EXPECT_EQ(panel->title(), QStringLiteral("Three-member panel"));
-    EXPECT_EQ(panel->subtitle(),
-              QStringLiteral("Nine questions from a Medical Director, a Clinical Director and a lay member, taking turns, "
-                             "with follow-ups. Your report comes at the end. About 45 minutes."));
-    EXPECT_EQ(h.find<QLabel>(QStringLiteral("choosePathwayLine"))->text(), QStringLiteral("Choose your interview pathway"));
+    EXPECT_EQ(
+        panel->subtitle(),
+        QStringLiteral(
+            "Nine questions from a Medical Director, a Clinical Director and a lay member, taking turns, "
+            "with follow-ups. Your report comes at the end. About 45 minutes."));
+    EXPECT_EQ(h.find<QLabel>(QStringLiteral("choosePathwayLine"))->text(),
+              QStringLiteral("Choose your interview pathway"));
     EXPECT_EQ(h.find<QToolButton>(QStringLiteral("accountMenuButton"))->toolTip(), QStringLiteral("Account"));
     // The home page has no back or home button of its own.
     EXPECT_FALSE(h.page()->findChild<QWidget*>(QStringLiteral("backButton")));
@@ -166,13 +175,13 @@ TEST(Dashboard, ShowsASpinnerWhileThePathwaysLoad) {
     test::AppHarness h;
     // A load that waits on the virtual clock, so the loading state stays until the test moves time.
     ManualClock* clock = h.clock;
-    h.app->container().overrideWith(pathwaysProvider,
-                                    std::function<QCoro::Task<QList<QJsonObject>>(Container&)>([clock](Container&) {
-                                        return [](ManualClock* c) -> QCoro::Task<QList<QJsonObject>> {
-                                            co_await c->delay(5s);
-                                            co_return twoPathways();
-                                        }(clock);
-                                    }));
+    h.app->container().overrideWith(
+        pathwaysProvider, std::function<QCoro::Task<QList<QJsonObject>>(Container&)>([clock](Container&) {
+            return [](ManualClock* c) -> QCoro::Task<QList<QJsonObject>> {
+                co_await c->delay(5s);
+                co_return twoPathways();
+            }(clock);
+        }));
     test::verifyEverySession(h, false);
     ASSERT_TRUE(test::startAtDashboard(h));
     EXPECT_TRUE(h.find<QWidget>(QStringLiteral("pathwaysSpinner")));
@@ -194,8 +203,8 @@ TEST(Dashboard, FullInterviewSheetListsPathwaysAndPushesTheChoice) {
         const char* pushes;
     };
     const Case cases[] = {
-        {"mockInterviewCard", "Full mock interview: which interview are you preparing for?", "sheetPathway_st3",
-         "/interview/mock?pathway=st3"},
+        {"mockInterviewCard", "Full mock interview: which interview are you preparing for?",
+         "sheetPathway_st3", "/interview/mock?pathway=st3"},
         {"panelInterviewCard", "Three-member panel: which interview are you preparing for?",
          "sheetPathway_locum_consultant", "/interview/panel?pathway=locum_consultant"},
     };
@@ -204,13 +213,16 @@ TEST(Dashboard, FullInterviewSheetListsPathwaysAndPushesTheChoice) {
         test::click(h.find<Card>(QString::fromUtf8(c.card)));
         BottomSheet* sheet = openSheet(h);
         ASSERT_TRUE(sheet);
-        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("bottomSheetHeading"))->text(), QString::fromUtf8(c.heading));
+        EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("bottomSheetHeading"))->text(),
+                  QString::fromUtf8(c.heading));
         QStringList rows;
         for (auto* row : sheet->findChildren<QPushButton*>())
             rows << row->accessibleName();
-        EXPECT_EQ(rows, (QStringList{QStringLiteral("ST3 Specialty Training"), QStringLiteral("Locum Consultant")}));
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("ST3 Specialty Training"),
+                                     QStringLiteral("Locum Consultant")}));
         test::click(sheet->findChild<QPushButton*>(QString::fromUtf8(c.pick)));
-        ASSERT_TRUE(test::waitUntil([&] { return h.location() == QString::fromUtf8(c.pushes); }, 2000)) << h.location().toStdString();
+        ASSERT_TRUE(test::waitUntil([&] { return h.location() == QString::fromUtf8(c.pushes); }, 2000))
+            << h.location().toStdString();
         h.router().pop();
         EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
     }
@@ -256,7 +268,8 @@ TEST(Dashboard, StartingAnInterviewWhilePathwaysCannotLoadShowsTheFailureAndNoSh
     ASSERT_TRUE(test::waitUntil([&] { return h.find<QLabel>(QStringLiteral("pathwaysError")); }, 10000));
     auto dialogs = h.app->container().read(dialogServiceProvider);
     test::click(h.find<Card>(QStringLiteral("panelInterviewCard")));
-    ASSERT_TRUE(test::waitUntil([&] { return MessageBar::of(h.page()) && !MessageBar::of(h.page())->text().isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return MessageBar::of(h.page()) && !MessageBar::of(h.page())->text().isEmpty(); }));
     EXPECT_EQ(MessageBar::of(h.page())->text(),
               QStringLiteral("Could not reach Panelwise. Check your connection and try again."));
     EXPECT_EQ(dialogs->asked(), 0);
@@ -275,10 +288,12 @@ TEST(DashboardServer, ListsTheActivePathwaysInTheirOrder) {
     ASSERT_TRUE(h.waitForPath(QStringLiteral("/dashboard")));
     ASSERT_TRUE(test::waitUntil([&] { return h.find<Card>(QStringLiteral("pathwayCard_st3")); }, 10000));
     // The bank's reference list: four active pathways in display order; the closed grade never shows.
-    EXPECT_EQ(pathwayCards(h), (QStringList{QStringLiteral("pathwayCard_st3"), QStringLiteral("pathwayCard_trust_grade"),
-                                            QStringLiteral("pathwayCard_locum_consultant"),
-                                            QStringLiteral("pathwayCard_substantive_consultant")}));
-    EXPECT_EQ(h.find<Card>(QStringLiteral("pathwayCard_trust_grade"))->title(), QStringLiteral("Registrar \u2013 Trust Grade"));
+    EXPECT_EQ(pathwayCards(h),
+              (QStringList{QStringLiteral("pathwayCard_st3"), QStringLiteral("pathwayCard_trust_grade"),
+                           QStringLiteral("pathwayCard_locum_consultant"),
+                           QStringLiteral("pathwayCard_substantive_consultant")}));
+    EXPECT_EQ(h.find<Card>(QStringLiteral("pathwayCard_trust_grade"))->title(),
+              QStringLiteral("Registrar \u2013 Trust Grade"));
     test::click(h.find<Card>(QStringLiteral("pathwayCard_substantive_consultant")));
     EXPECT_EQ(h.location(), QStringLiteral("/practice?pathway=substantive_consultant"));
 }

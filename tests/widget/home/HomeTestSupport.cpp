@@ -25,7 +25,8 @@ QCoro::Task<QJsonValue> verified(QJsonObject) {
 
 void verifyEverySession(AppHarness& h, bool requireSession) {
     h.app->container().overrideWith(
-        sessionGateProvider, std::function<std::shared_ptr<SessionGate>(Container&)>([requireSession](Container& c) {
+        sessionGateProvider,
+        std::function<std::shared_ptr<SessionGate>(Container&)>([requireSession](Container& c) {
             BackendClient* client = c.read(backendClientProvider).get();
             GateBackend backend;
             backend.hasSession = [client, requireSession] {

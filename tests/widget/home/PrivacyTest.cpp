@@ -24,18 +24,21 @@ TEST(PrivacyNotice, EightSectionsWithTheSettingsFilledIn) {
     for (const PrivacySection& section : notice.sections)
         headings << section.heading;
     EXPECT_EQ(headings, (QStringList{QStringLiteral("What we collect"), QStringLiteral("How we use it"),
-                                     QStringLiteral("Your answers and feedback"), QStringLiteral("Who handles it for us"),
+                                     QStringLiteral("Your answers and feedback"),
+                                     QStringLiteral("Who handles it for us"),
                                      QStringLiteral("How long we keep it"), QStringLiteral("Your rights"),
                                      QStringLiteral("Children"), QStringLiteral("Changes")}));
-    EXPECT_EQ(notice.introduction.value(1), QStringLiteral("Contact for privacy questions: privacy@example.org"));
+    EXPECT_EQ(notice.introduction.value(1),
+              QStringLiteral("Contact for privacy questions: privacy@example.org"));
     EXPECT_TRUE(notice.introduction.value(0).contains(QStringLiteral("Example Health Ltd")));
     EXPECT_EQ(notice.sections[0].bullets.size(), 5);
-    EXPECT_EQ(notice.sections[3].bullets.value(0), QStringLiteral("Hostco stores the app's data in London (UK)."));
+    EXPECT_EQ(notice.sections[3].bullets.value(0),
+              QStringLiteral("Hostco stores the app's data in London (UK)."));
     EXPECT_EQ(notice.sections[3].bullets.value(2),
               QStringLiteral("Mailco sends the app's emails, such as sign-in and password reset codes."));
-    EXPECT_TRUE(notice.sections[5].paragraphs.value(0).endsWith(
-        QStringLiteral("Email privacy@example.org. If you are unhappy with how we handle your information, you can "
-                       "complain to the Information Commissioner's Office (https://ico.org.uk).")));
+    EXPECT_TRUE(notice.sections[5].paragraphs.value(0).endsWith(QStringLiteral(
+        "Email privacy@example.org. If you are unhappy with how we handle your information, you can "
+        "complain to the Information Commissioner's Office (https://ico.org.uk).")));
 }
 
 TEST(PrivacyNotice, AllTheTextCanBeSelectedAndCopied) {
