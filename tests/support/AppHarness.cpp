@@ -11,7 +11,8 @@ namespace test {
 
 AppHarness::AppHarness(QUrl backend) {
     window.resize(1280, 720);
-    auto ownedClock = std::make_unique<ManualClock>();
+    // Virtual time starts at the real time, so that expiry times from a real server make sense.
+    auto ownedClock = std::make_unique<ManualClock>(QDateTime::currentDateTimeUtc());
     clock = ownedClock.get();
     app = new PanelwiseApp(platform.registry, {}, &window, std::move(ownedClock));
     app->resize(window.size());

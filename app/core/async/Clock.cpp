@@ -55,6 +55,13 @@ TimerHandle QtClock::after(std::chrono::milliseconds duration, std::function<voi
 
 ManualClock::ManualClock(QDateTime start) : m_now(std::move(start)) {}
 
+ManualClock::~ManualClock() {
+    for (auto& [key, entry] : m_queue) {
+        entry.state->active = false;
+        entry.state->cancel = nullptr;
+    }
+}
+
 TimerHandle ManualClock::after(std::chrono::milliseconds duration, std::function<void()> callback) {
     auto state = std::make_shared<TimerHandle::State>();
     const qint64 due = m_now.toMSecsSinceEpoch() + std::max<qint64>(0, duration.count());

@@ -53,6 +53,8 @@ private:
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
+    // Handles that outlive the clock become inert.
+    ~ManualClock() override;
     QDateTime now() const override { return m_now; }
     TimerHandle after(std::chrono::milliseconds duration, std::function<void()> callback) override;
     // Moves time forward, firing due callbacks in due order (callbacks may schedule more).

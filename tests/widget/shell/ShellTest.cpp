@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -204,10 +205,10 @@ TEST(StartUp, ABackendClientThatCannotStartShowsWhy) {
 
 TEST(StartUp, ASlowLogoDelaysStartUpByAtMostOneSecond) {
     ManualClock clock;
-    QSemaphore release;
+    auto release = std::make_shared<QSemaphore>();
     bool done = false;
-    auto task = decodeOpeningLogo(clock, [&release] {
-        release.acquire(); // a decode that hangs until the test ends
+    auto task = decodeOpeningLogo(clock, [release] {
+        release->acquire(); // a decode that hangs until the test ends
         return QImage();
     });
     QObject anchor;
@@ -217,7 +218,8 @@ TEST(StartUp, ASlowLogoDelaysStartUpByAtMostOneSecond) {
     EXPECT_FALSE(done);
     clock.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(test::waitUntil([&] { return done; }, 2000));
-    release.release();
+    release->release();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST(StartUp, AMissingLogoDoesNotStopStartUp) {
