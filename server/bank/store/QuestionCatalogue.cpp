@@ -17,57 +17,90 @@ SqlValue optional(const std::optional<std::string>& value) {
     return value ? SqlValue(*value) : SqlValue(nullptr);
 }
 
-std::string countQuestions(const std::string& condition) {
-    return "(SELECT COUNT(*) FROM interview_questions q WHERE " + condition + " AND " +
-           sql::specialtyFilter(2) + ")";
+// Counting in one grouped pass, rather than a sub-query per category and topic, keeps the
+// catalogue cheap: it is the first request of the bank screen and holds the database meanwhile.
+struct Counts {
+    std::map<std::string, std::int64_t> published; // by category id and by topic id
+    std::map<std::string, std::int64_t> inReview;  // by category id
+    std::map<std::string, std::int64_t> personal;  // by category id
+};
+
+std::int64_t countOf(const std::map<std::string, std::int64_t>& counts, const std::string& key) {
+    const auto found = counts.find(key);
+    return found == counts.end() ? 0 : found->second;
 }
 
-// The categories with their counts; personal questions are those the bank lists (not tied to a job).
-std::string categoriesSql() {
-    return "SELECT c.id, c.number, c.code, c.name, c.emphasis, c.expectation, " +
-           countQuestions("q.category_id = c.id AND q.status = 'published'") + ", " +
-           countQuestions("q.category_id = c.id AND q.status = 'in_review'") +
-           ", (SELECT COUNT(*) FROM personalised_question_bank p WHERE p.user_id = ?3 AND p.category_id = "
-           "c.id "
-           "AND p.application_id IS NULL AND p.tag IN ('cv_specific', 'usp_based')) "
-           "FROM interview_categories c JOIN interview_pathways w ON w.code = c.pathway_code "
-           "WHERE" +
-           std::string(sql::visibleCategory) +
-           "AND (?1 IS NULL OR c.pathway_code = ?1) "
-           "ORDER BY w.sort_order, c.number";
+const std::string pathwayFilter = " AND (?1 IS NULL OR c.pathway_code = ?1) ";
+
+const std::string questionCountsSql =
+    "SELECT q.category_id, q.topic_id, q.status, COUNT(*) FROM interview_questions q "
+    "JOIN interview_categories c ON c.id = q.category_id WHERE q.status IN ('published', 'in_review')" +
+    pathwayFilter + "AND " + sql::specialtyFilter(2) + " GROUP BY q.category_id, q.topic_id, q.status";
+
+// Personal questions as the bank lists them: the candidate's own, not tied to a job application.
+const std::string personalCountsSql =
+    "SELECT category_id, COUNT(*) FROM personalised_question_bank WHERE user_id = ?1 "
+    "AND application_id IS NULL AND tag IN ('cv_specific', 'usp_based') GROUP BY category_id";
+
+const std::string categoriesSql =
+    "SELECT c.id, c.number, c.code, c.name, c.emphasis, c.expectation FROM interview_categories c "
+    "JOIN interview_pathways w ON w.code = c.pathway_code WHERE" +
+    std::string(sql::visibleCategory) + pathwayFilter + "ORDER BY w.sort_order, c.number";
+
+const std::string topicsSql = "SELECT t.id, t.category_id, t.code, t.name FROM interview_topics t "
+                              "JOIN interview_categories c ON c.id = t.category_id WHERE c.active = 1" +
+                              pathwayFilter + "ORDER BY t.sort_order";
+
+Counts readCounts(Database& db, const SqlValue& pathway, const SqlValue& specialty,
+                  const std::string& userId) {
+    Counts counts;
+    for (const SqlRow& row : db.query(questionCountsSql, {pathway, specialty})) {
+        const std::int64_t count = intOf(row[3]);
+        if (textOf(row[2]) == "in_review") {
+            counts.inReview[textOf(row[0])] += count;
+            continue;
+        }
+        counts.published[textOf(row[0])] += count;
+        if (!isNull(row[1])) {
+            counts.published[textOf(row[1])] += count;
+        }
+    }
+    for (const SqlRow& row : db.query(personalCountsSql, {userId})) {
+        counts.personal[textOf(row[0])] = intOf(row[1]);
+    }
+    return counts;
 }
 
-std::string topicsSql() {
-    return "SELECT t.category_id, t.code, t.name, " +
-           countQuestions("q.topic_id = t.id AND q.status = 'published'") +
-           " FROM interview_topics t JOIN interview_categories c ON c.id = t.category_id "
-           "JOIN interview_pathways w ON w.code = c.pathway_code "
-           "WHERE" +
-           std::string(sql::visibleCategory) +
-           "AND (?1 IS NULL OR c.pathway_code = ?1) "
-           "ORDER BY t.sort_order";
+std::map<std::string, json> readTopics(Database& db, const SqlValue& pathway, const Counts& counts) {
+    std::map<std::string, json> topics;
+    for (const SqlRow& row : db.query(topicsSql, {pathway})) {
+        topics[textOf(row[1])].push_back({{"code", textOf(row[2])},
+                                          {"name", textOf(row[3])},
+                                          {"published", countOf(counts.published, textOf(row[0]))}});
+    }
+    return topics;
 }
 
 } // namespace
 
 json QuestionCatalogue::run(Database& db, const std::optional<std::string>& pathway,
                             const std::optional<std::string>& specialty, const std::string& userId) {
-    std::map<std::string, json> topics;
-    for (const SqlRow& row : db.query(topicsSql(), {optional(pathway), optional(specialty)})) {
-        json& list = topics[textOf(row[0])];
-        list.push_back({{"code", textOf(row[1])}, {"name", textOf(row[2])}, {"published", intOf(row[3])}});
-    }
+    const SqlValue pathwayValue = optional(pathway);
+    const auto lock = db.lock(); // one consistent state across the queries
+    const Counts counts = readCounts(db, pathwayValue, optional(specialty), userId);
+    const std::map<std::string, json> topics = readTopics(db, pathwayValue, counts);
     json categories = json::array();
-    for (const SqlRow& row : db.query(categoriesSql(), {optional(pathway), optional(specialty), userId})) {
-        const auto found = topics.find(textOf(row[0]));
+    for (const SqlRow& row : db.query(categoriesSql, {pathwayValue})) {
+        const std::string id = textOf(row[0]);
+        const auto found = topics.find(id);
         categories.push_back({{"number", intOf(row[1])},
                               {"code", textOf(row[2])},
                               {"name", textOf(row[3])},
                               {"emphasis", intOf(row[4])},
                               {"expectation", textOf(row[5])},
-                              {"published", intOf(row[6])},
-                              {"in_review", intOf(row[7])},
-                              {"personal", intOf(row[8])},
+                              {"published", countOf(counts.published, id)},
+                              {"in_review", countOf(counts.inReview, id)},
+                              {"personal", countOf(counts.personal, id)},
                               {"subcategories", found == topics.end() ? json::array() : found->second}});
     }
     return categories;
