@@ -154,10 +154,11 @@ json AuthService::signUp(const json& body, const std::string& redirectTo) {
     if (!existing.empty()) {
         if (!confirm)
             throw ApiError::auth(422, "user_already_exists", "User already registered");
-        // Never tell a stranger that the address has an account.
+        // Never tell a stranger that the address has an account: even the email allowance is
+        // spent as if a confirmation went out.
+        takeEmailSend(credentials.email);
         if (!isNull(existing.front()[1]))
             return userjson::decoy(credentials.email, _ctx.clock.nowIso());
-        takeEmailSend(credentials.email);
         const std::string userId = textOf(existing.front()[0]);
         sendConfirmation(userId, credentials.email, redirectTo);
         json user = userjson::load(_ctx.db, userId);

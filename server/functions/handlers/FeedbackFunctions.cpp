@@ -62,7 +62,7 @@ json reportFeedback(FunctionCall& call) {
                              values[2] + "\n";
     if (!call.ctx.mailer.send(PANELWISE_SUPPORT_EMAIL, "Panelwise content report (" + reason.get<std::string>() + ")",
                               body))
-        throw ApiError::function(502, "delivery_failed");
+        throw ApiError::function(424, "delivery_failed");
     tx.commit();
     return json{{"id", id}};
 }

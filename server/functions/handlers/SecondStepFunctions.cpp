@@ -70,7 +70,7 @@ json otpSend(FunctionCall& call) {
                               "Your Panelwise sign-in code is: " + code +
                                   "\n\nIt expires in 5 minutes. If you did not try to sign in, change your "
                                   "password.\n"))
-        throw ApiError::function(502, "delivery_failed"); // rolled back: the send does not count
+        throw ApiError::function(424, "delivery_failed"); // rolled back: the send does not count
     tx.commit();
     return json{{"to", masked(caller.email)}, {"resend_after", kResendAfter}};
 }
