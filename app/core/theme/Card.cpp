@@ -1,5 +1,6 @@
 #include "core/theme/Card.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -7,9 +8,33 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace {
+// Screen readers announce a card as a button and can press it.
+class CardAccessible final : public QAccessibleWidget {
+  public:
+    explicit CardAccessible(Card* card) : QAccessibleWidget(card, QAccessible::Button) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            Q_EMIT static_cast<Card*>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface* cardAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("Card") && object && object->isWidgetType())
+        return new CardAccessible(static_cast<Card*>(object));
+    return nullptr;
+}
+} // namespace
+
 Card::Card(const QString& title, const QString& subtitle, QWidget* parent)
     : QFrame(parent), m_icon(new QLabel(this)), m_title(new QLabel(title, this)),
       m_subtitle(new QLabel(subtitle, this)) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(cardAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setProperty("role", QStringLiteral("card"));
     setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::StrongFocus);

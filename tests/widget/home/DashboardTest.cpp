@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/widget/home/HomeTestSupport.h"
 
+#include <QAccessible>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -106,12 +107,21 @@ TEST(Dashboard, CardsInOrderEachPushingItsPage) {
         EXPECT_EQ(card->title(), QString::fromUtf8(c.title));
         EXPECT_EQ(card->subtitle(), QString::fromUtf8(c.subtitle));
         EXPECT_EQ(card->accessibleName(), QString::fromUtf8(c.title));
-        test::click(card);
-        EXPECT_EQ(h.location(), QString::fromUtf8(c.pushes));
-        // Pushed, so back returns to the dashboard.
-        ASSERT_TRUE(h.router().canPop());
-        h.router().pop();
-        EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
+        // Pressed with the mouse, or by a screen reader's press action.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(card);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        for (const bool byReader : {false, true}) {
+            if (byReader)
+                accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            else
+                test::click(card);
+            EXPECT_EQ(h.location(), QString::fromUtf8(c.pushes));
+            // Pushed, so back returns to the dashboard.
+            ASSERT_TRUE(h.router().canPop());
+            h.router().pop();
+            EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
+        }
     }
 
     // Top to bottom: the three cards, the full interviews, history, then the pathways.
