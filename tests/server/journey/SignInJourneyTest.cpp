@@ -1,6 +1,7 @@
 #include "support/Api.h"
 #include "support/ServerProcess.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using nlohmann::json;
@@ -51,4 +52,23 @@ TEST(SignInJourneyTest, KeepsItsDataBetweenRuns) {
     for (const auto& entry : std::filesystem::directory_iterator(dir / "outbox"))
         EXPECT_EQ(entry.status().permissions() & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
                   std::filesystem::perms::none);
+}
+
+TEST(SignInJourneyTest, TheInboxPageShowsEveryEmailEscaped) {
+    ServerProcess server({"--confirm-email", "off"});
+    Api api(server);
+    const TestUser user = api.signUp();
+    ASSERT_EQ(api.fn("report-feedback",
+                     {{"reason", "other"}, {"comment", "<script>alert(1)</script>"}, {"question", ""},
+                      {"content", ""}, {"where", "Your USPs"}, {"platform", "web"}},
+                     user.accessToken)
+                  .status,
+              200);
+    httplib::Client browser(server.baseUrl());
+    const auto page = browser.Get("/_dev/mail");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_NE(page->get_header_value("Content-Type").find("text/html"), std::string::npos);
+    EXPECT_NE(page->body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(page->body.find("<script>"), std::string::npos);
 }
