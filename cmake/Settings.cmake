@@ -9,6 +9,6 @@ set(PANELWISE_CONFIRM_LINK "panelwise://login-callback" CACHE STRING "Sign-up co
 set(PANELWISE_SUPPORT_EMAIL "support@panelwise.local" CACHE STRING "Support email address")
 set(PANELWISE_PRIVACY_COMPANY "Panelwise Ltd" CACHE STRING "Operating company named in the privacy notice")
 set(PANELWISE_PRIVACY_CONTACT "privacy@panelwise.local" CACHE STRING "Privacy contact address")
-set(PANELWISE_PRIVACY_REGULATOR "Information Commissioner's Office, Wycliffe House, Water Lane, Wilmslow, Cheshire SK9 5AF" CACHE STRING "Regulator's address")
+set(PANELWISE_PRIVACY_REGULATOR "https://ico.org.uk" CACHE STRING "Data-protection regulator's web address")
 set(PANELWISE_PRIVACY_HOSTING "Supabase" CACHE STRING "Hosting provider named in the privacy notice")
 set(PANELWISE_PRIVACY_EMAIL_PROVIDER "Resend" CACHE STRING "Email provider named in the privacy notice")

@@ -165,8 +165,10 @@ struct BackendClient::Private {
 
     QCoro::Task<RefreshOutcome> refresh() {
         if (flight) {
-            auto shared = flight;
-            co_return co_await FlightAwaiter{shared};
+            // A named awaiter: g++ 12 destroys a temporary awaiter in `co_return co_await` twice.
+            FlightAwaiter awaiter{flight};
+            const RefreshOutcome shared = co_await awaiter;
+            co_return shared;
         }
         if (!session)
             co_return RefreshOutcome::NoSession;

@@ -143,6 +143,25 @@ TEST_F(SessionLife, ADataRequestRenewsAnExpiringSessionFirst) {
     EXPECT_EQ(server.requests()[1].header("authorization"), "Bearer access-2");
 }
 
+TEST_F(SessionLife, TwoRequestsNeedingRenewalShareOneRefresh) {
+    signIn("access-1", "refresh-1", 10);
+    server.on("POST", s("/auth/v1/token"), CannedReply::json(200, sessionJson("access-2", "refresh-2")));
+    server.on("GET", s("/rest/v1/profiles"), CannedReply::json(200, QJsonArray{}));
+    auto first = client->from(s("profiles")).list();
+    auto second = client->from(s("profiles")).list();
+    test::await(std::move(first));
+    test::await(std::move(second));
+    int refreshes = 0;
+    for (const auto& request : server.requests()) {
+        if (request.path == s("/auth/v1/token"))
+            ++refreshes;
+        else
+            EXPECT_EQ(request.header("authorization"), "Bearer access-2");
+    }
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(server.requests().size(), 3);
+}
+
 TEST_F(SessionLife, ASignOutDuringARefreshWins) {
     signIn("access-1", "refresh-1");
     server.on("POST", s("/auth/v1/token"), CannedReply::json(200, sessionJson("access-2", "refresh-2")));
