@@ -2,7 +2,7 @@
 // real panelwise-server, over loopback, with concurrent clients each on its own keep-alive
 // connection. Bounded by the request count; reports p50/p95/p99/max per procedure.
 #include "LatencySample.h"
-#include "LocalServer.h"
+#include "support/ServerProcess.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     const int requests = argument(argc, argv, 1, 500);
     const int clients = argument(argc, argv, 2, 4);
     try {
-        const LocalServer server;
+        const ServerProcess server({"--confirm-email", "off"});
         const std::string token = signUp(server.baseUrl());
         run(server.baseUrl(), token, "question_catalogue", catalogueParams, 1, 20); // warm-up
         std::cout << "panelwise-server at " << server.baseUrl() << ", " << clients << " concurrent clients\n";

@@ -1,4 +1,4 @@
-#include "LocalServer.h"
+#include "support/ServerProcess.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -13,7 +13,7 @@ const std::string kEmail = "bench@example.org";
 const std::string kPassword = "bench-password-1";
 
 struct Fixture {
-    LocalServer server;
+    ServerProcess server{std::vector<std::string>{"--confirm-email", "off"}};
     std::string token;
 
     Fixture() {

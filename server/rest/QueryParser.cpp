@@ -73,19 +73,19 @@ EmbedSpec parseEmbed(const std::string& item) {
 } // namespace
 
 SelectSpec QueryParser::parseSelect(const std::string& text) {
-    SelectSpec spec;
-    spec.all = false;
+    SelectSpec selection;
+    selection.all = false;
     for (const std::string& item : splitTopLevel(text)) {
         if (item.empty())
             throw parseError("failed to parse select parameter (" + text + ")", "empty column name");
         if (item == "*")
-            spec.all = true;
+            selection.all = true;
         else if (item.find('(') != std::string::npos)
-            spec.embeds.push_back(parseEmbed(item));
+            selection.embeds.push_back(parseEmbed(item));
         else
-            spec.columns.push_back(item);
+            selection.columns.push_back(item);
     }
-    return spec;
+    return selection;
 }
 
 std::vector<std::string> QueryParser::parseList(const std::string& text) {
@@ -149,7 +149,7 @@ Filter QueryParser::parseFilter(const std::string& key, const std::string& value
 std::vector<OrderSpec> QueryParser::parseOrder(const std::string& text) {
     std::vector<OrderSpec> order;
     for (const std::string& item : splitTopLevel(text)) {
-        OrderSpec spec;
+        OrderSpec term;
         std::vector<std::string> parts;
         std::size_t start = 0;
         while (true) {
@@ -159,18 +159,18 @@ std::vector<OrderSpec> QueryParser::parseOrder(const std::string& text) {
                 break;
             start = dot + 1;
         }
-        spec.column = parts.front();
+        term.column = parts.front();
         for (std::size_t i = 1; i < parts.size(); ++i) {
             if (parts[i] == "asc" || parts[i] == "desc")
-                spec.descending = parts[i] == "desc";
+                term.descending = parts[i] == "desc";
             else if (parts[i] == "nullsfirst" || parts[i] == "nullslast")
-                spec.nullsFirst = parts[i] == "nullsfirst";
+                term.nullsFirst = parts[i] == "nullsfirst";
             else
                 throw parseError("failed to parse order (" + text + ")", "unknown direction " + parts[i]);
         }
-        if (spec.column.empty())
+        if (term.column.empty())
             throw parseError("failed to parse order (" + text + ")", "empty column name");
-        order.push_back(spec);
+        order.push_back(term);
     }
     return order;
 }

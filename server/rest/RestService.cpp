@@ -94,10 +94,10 @@ json cellJson(const ColumnSpec& column, const SqlValue& value) {
 RestService::RestService(ServerContext& ctx) : _ctx(ctx) {}
 
 const TableSpec& RestService::table(const std::string& name) const {
-    const TableSpec* spec = _ctx.schema.find(name);
-    if (!spec)
+    const TableSpec* found = _ctx.schema.find(name);
+    if (!found)
         throw ApiError::rest(404, "PGRST205", "Could not find the table 'public." + name + "' in the schema cache");
-    return *spec;
+    return *found;
 }
 
 void RestService::requireRead(const Caller& caller, const TableSpec& table) const {
@@ -111,10 +111,10 @@ void RestService::requireWrite(const Caller& caller, const TableSpec& table, boo
 }
 
 const ColumnSpec& RestService::column(const TableSpec& table, const std::string& name) const {
-    const ColumnSpec* spec = table.column(name);
-    if (!spec)
+    const ColumnSpec* column = table.column(name);
+    if (!column)
         throw unknownColumn(table, name);
-    return *spec;
+    return *column;
 }
 
 RestService::Where RestService::where(const Caller& caller, const TableSpec& table,

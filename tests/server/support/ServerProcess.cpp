@@ -49,8 +49,8 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs)
     _pid = ::fork();
     if (_pid == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
+        // Inherited descriptors (a build lock, say) must not live on in the server.
+        ::closefrom(STDERR_FILENO + 1);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
