@@ -62,14 +62,19 @@ QWidget* Router::build(const Location& location) {
     return page;
 }
 
-void Router::clearStack() {
-    for (Entry& entry : m_stack) {
-        if (entry.page) {
-            m_view->removeWidget(entry.page);
-            entry.page->deleteLater();
-        }
+void Router::dropTop() {
+    Entry top = m_stack.back();
+    m_stack.pop_back();
+    // Later: the page may be running the very slot that navigates.
+    if (top.page) {
+        m_view->removeWidget(top.page);
+        top.page->deleteLater();
     }
-    m_stack.clear();
+}
+
+void Router::clearStack() {
+    while (!m_stack.empty())
+        dropTop();
 }
 
 void Router::showTop() {
@@ -107,24 +112,14 @@ void Router::replace(const QString& location) {
         go(location);
         return;
     }
-    Entry top = m_stack.back();
-    m_stack.pop_back();
-    if (top.page) {
-        m_view->removeWidget(top.page);
-        top.page->deleteLater();
-    }
+    dropTop();
     push(location);
 }
 
 void Router::pop() {
     if (!canPop())
         return;
-    Entry top = m_stack.back();
-    m_stack.pop_back();
-    if (top.page) {
-        m_view->removeWidget(top.page);
-        top.page->deleteLater();
-    }
+    dropTop();
     // The page beneath may no longer be allowed (for example after a sign-out).
     const Location below = m_stack.back().location;
     if (!(resolve(below) == below)) {

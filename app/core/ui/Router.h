@@ -58,6 +58,7 @@ private:
     void reevaluate();
     QWidget* build(const Location& location);
     void showTop();
+    void dropTop();
     void clearStack();
 
     SessionGate& m_gate;
