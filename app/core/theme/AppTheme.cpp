@@ -59,6 +59,11 @@ QWidget#messageBar { background: #041A4E; border-radius: 8px; }
 QWidget#messageBar QLabel { color: #FFFFFF; font-size: 14px; }
 QWidget#messageBar QPushButton { color: #12B4E7; background: transparent; border: none; min-height: 32px; }
 QScrollArea { border: none; background: transparent; }
+QMenu { background: #FFFFFF; border: 1px solid #D6E3F3; padding: 6px 0; }
+QMenu::item { padding: 10px 28px 10px 20px; color: #0E1A3A; background: transparent; }
+QMenu::item:selected { background: #EAF2FB; color: #041A4E; }
+QMenu::item:disabled { color: #8193B2; }
+QMenu::separator { height: 1px; background: #D6E3F3; margin: 6px 12px; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 )");
 }

@@ -1,5 +1,6 @@
 #include "core/theme/FormPage.h"
 
+#include "core/theme/Icons.h"
 #include "core/ui/Router.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ QWidget* backOrHome(Router& router, QWidget* parent) {
     QPointer<Router> r(&router);
     if (router.canPop()) {
         button->setObjectName(QStringLiteral("backButton"));
-        button->setIcon(button->style()->standardIcon(QStyle::SP_ArrowBack));
+        button->setIcon(Icons::back());
         button->setToolTip(QObject::tr("Back"));
         button->setAccessibleName(QObject::tr("Back"));
         QObject::connect(button, &QToolButton::clicked, button, [r] {
@@ -27,7 +28,7 @@ QWidget* backOrHome(Router& router, QWidget* parent) {
         });
     } else {
         button->setObjectName(QStringLiteral("homeButton"));
-        button->setIcon(button->style()->standardIcon(QStyle::SP_DirHomeIcon));
+        button->setIcon(Icons::home());
         button->setToolTip(QStringLiteral("Home"));
         button->setAccessibleName(QStringLiteral("Home"));
         QObject::connect(button, &QToolButton::clicked, button, [r] {

@@ -70,4 +70,34 @@ QIcon refresh() {
     });
 }
 
+QIcon home() {
+    return drawn([](QPainter& p) {
+        QPainterPath house;
+        house.moveTo(8, 23);
+        house.lineTo(24, 9);
+        house.lineTo(40, 23);
+        house.moveTo(13, 19);
+        house.lineTo(13, 39);
+        house.lineTo(35, 39);
+        house.lineTo(35, 19);
+        house.moveTo(21, 39);
+        house.lineTo(21, 29);
+        house.lineTo(27, 29);
+        house.lineTo(27, 39);
+        p.drawPath(house);
+    });
+}
+
+QIcon back() {
+    return drawn([](QPainter& p) {
+        QPainterPath arrow;
+        arrow.moveTo(38, 24);
+        arrow.lineTo(10, 24);
+        arrow.moveTo(21, 12);
+        arrow.lineTo(9, 24);
+        arrow.lineTo(21, 36);
+        p.drawPath(arrow);
+    });
+}
+
 } // namespace Icons

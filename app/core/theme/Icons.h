@@ -9,4 +9,6 @@ QIcon account(); // a person in a circle
 QIcon person();  // one person
 QIcon group();   // three people
 QIcon refresh(); // a circular arrow
+QIcon home();    // a house
+QIcon back();    // an arrow pointing left
 } // namespace Icons

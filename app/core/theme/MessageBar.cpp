@@ -11,6 +11,10 @@
 MessageBar::MessageBar(QWidget* window) : QWidget(window), m_label(new QLabel(this)), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("messageBar"));
     setAttribute(Qt::WA_StyledBackground);
+    // Styled here, not by the app's root: the bar sits on the host's window, outside that root.
+    setStyleSheet(QStringLiteral("QWidget#messageBar { background: #041A4E; border-radius: 8px; }"
+                                 "QLabel { color: #FFFFFF; font-size: 14px; background: transparent; }"
+                                 "QPushButton { color: #12B4E7; background: transparent; border: none; }"));
     setAccessibleName(tr("Message"));
     m_label->setObjectName(QStringLiteral("messageBarText"));
     m_label->setWordWrap(true);
