@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         BrokenCase{"duplicate_topic", "duplicate topic code \"bedside\"", 10},
         BrokenCase{"unknown_topic", "FX-TOPC-05: unknown topic \"simulation\"", 28},
-        BrokenCase{"unknown_specialty", "FX-SPEC-05: unknown specialty \"astrology\"", 28},
+        BrokenCase{"unknown_specialty", "FX-SPY-05: unknown specialty \"astrology\"", 28},
         BrokenCase{"inactive_specialty", "FX-INAC-05: specialty \"old_code\" is inactive", 28},
         BrokenCase{"repeated_specialty", "FX-RSPC-05: specialty \"cardiology\" is listed twice", 28},
         BrokenCase{"unknown_pathway", "category \"teaching\": unknown pathway \"foundation\"", 0},
