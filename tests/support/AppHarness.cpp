@@ -5,6 +5,7 @@
 #include "core/router/Location.h"
 #include "core/ui/Router.h"
 #include "data/providers/CoreProviders.h"
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace test {
@@ -44,6 +45,11 @@ QWidget* AppHarness::page() const { return app->router() ? router().currentPage(
 
 bool AppHarness::waitForPath(const QString& path, int timeoutMs) const {
     return waitUntil([&] { return app->router() && router().current().path == path; }, timeoutMs);
+}
+
+bool alignServerClock(const AppHarness& h, const ServerProcess& server) {
+    const qint64 ahead = QDateTime::currentDateTimeUtc().secsTo(h.clock->now());
+    return ahead <= 0 || server.advanceClock(static_cast<int>(ahead));
 }
 
 } // namespace test

@@ -13,6 +13,8 @@ class Router;
 
 namespace test {
 
+class ServerProcess;
+
 // The whole module in a 1280 x 720 window with fake platform plug-ins and virtual time, talking to
 // `backend` (a real local server) or to an address where nothing listens.
 class AppHarness {
@@ -41,5 +43,9 @@ public:
         return window.findChild<T*>(objectName);
     }
 };
+
+// Moves a real server's test clock up to the harness's virtual clock when that has run ahead, so
+// session expiries and code lifetimes mean the same on both sides. False when the server refused.
+bool alignServerClock(const AppHarness& h, const ServerProcess& server);
 
 } // namespace test

@@ -27,15 +27,6 @@ inline QString freshEmail() {
     return s("doctor.%1.%2@example.org").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
 }
 
-// The app runs on virtual time that starts at the real time and may have been moved on; moving the
-// server's test clock to the same moment keeps session expiries and code lifetimes meaning the
-// same on both.
-inline void alignServerClock(const test::ServerProcess& server, const test::AppHarness& h) {
-    const qint64 ahead = h.clock->now().toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch();
-    if (ahead > 0)
-        server.advanceClock(static_cast<int>(ahead));
-}
-
 // Moves both clocks on together.
 inline void advanceBoth(const test::ServerProcess& server, test::AppHarness& h, int seconds) {
     server.advanceClock(seconds);

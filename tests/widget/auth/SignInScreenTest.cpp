@@ -21,7 +21,7 @@ class SignInPage : public ::testing::Test {
         if (!server.running())
             GTEST_SKIP() << "panelwise-server is not built";
         ASSERT_TRUE(h.start());
-        alignServerClock(server, h);
+        ASSERT_TRUE(test::alignServerClock(h, server));
         h.passOpeningHold();
         h.router().go(location);
         screen = h.find<SignInScreen>(s("signInScreen"));

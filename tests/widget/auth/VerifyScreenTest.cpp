@@ -20,7 +20,7 @@ class VerifyPage : public ::testing::Test {
         if (!server.running())
             GTEST_SKIP() << "panelwise-server is not built";
         ASSERT_TRUE(h.start());
-        alignServerClock(server, h);
+        ASSERT_TRUE(test::alignServerClock(h, server));
         h.passOpeningHold();
         test::await(h.client()->signUp(address, s("long-enough-password")));
         ASSERT_TRUE(h.waitForPath(s("/verify")));

@@ -48,11 +48,6 @@ bool startAtDashboard(AppHarness& h) {
     return h.waitForPath(QStringLiteral("/dashboard"));
 }
 
-bool alignServerClock(AppHarness& h, const ServerProcess& server) {
-    const qint64 ahead = QDateTime::currentDateTimeUtc().secsTo(h.clock->now());
-    return ahead <= 0 || server.advanceClock(static_cast<int>(ahead));
-}
-
 bool signUp(AppHarness& h, const QString& email, const QString& password) {
     try {
         const auto session = test::await(h.client()->signUp(email, password));

@@ -20,10 +20,6 @@ void verifyEverySession(AppHarness& h, bool requireSession);
 // Starts the app, lets the opening hold pass and waits for the dashboard.
 bool startAtDashboard(AppHarness& h);
 
-// Moves the server's clock up to the harness's virtual clock (which starts ahead of real time),
-// so that the sessions it issues are fresh in the app's eyes rather than due for renewal at once.
-bool alignServerClock(AppHarness& h, const ServerProcess& server);
-
 // Creates an account on the real server (which must run with --confirm-email off) and signs
 // the harness's client in with it.
 bool signUp(AppHarness& h, const QString& email, const QString& password);
