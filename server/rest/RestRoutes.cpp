@@ -28,9 +28,16 @@ void sendRows(const httplib::Request& req, httplib::Response& res, int status, c
         return;
     }
     if (rows.size() != 1)
-        throw ApiError::rest(406, "PGRST116", "Cannot coerce the result to a single JSON object",
-                             "The result contains " + std::to_string(rows.size()) + " rows");
+        throw RestService::notOneRow(rows.size());
     http::sendJson(res, status, rows.front(), "application/vnd.pgrst.object+json; charset=utf-8");
+}
+
+// A single-object write is checked inside its transaction (see Returning), so that a refusal
+// leaves nothing written.
+Returning returning(const httplib::Request& req) {
+    if (!wantsRows(req))
+        return Returning::Nothing;
+    return wantsObject(req) ? Returning::OneRow : Returning::Rows;
 }
 
 void sendWritten(const httplib::Request& req, httplib::Response& res, int minimalStatus, int rowsStatus,
@@ -89,18 +96,18 @@ void registerRestRoutes(httplib::Server& server, ServerContext& ctx, RestService
         const TableSpec& table = rest.table(req.matches[1]);
         const Query query = QueryParser::parse(req.params);
         const json body = http::parseBody(req, Service::Rest, json());
-        sendWritten(req, res, 201, 201, rest.insert(caller, table, body, query, wantsRows(req)));
+        sendWritten(req, res, 201, 201, rest.insert(caller, table, body, query, returning(req)));
     }));
     server.Patch(R"(/rest/v1/([^/]+))", guarded([&](const auto& req, auto& res) {
         const Caller caller = callers.resolve(req, Service::Rest);
         const TableSpec& table = rest.table(req.matches[1]);
         const Query query = QueryParser::parse(req.params);
         const json body = http::parseBody(req, Service::Rest, json());
-        sendWritten(req, res, 204, 200, rest.update(caller, table, body, query, wantsRows(req)));
+        sendWritten(req, res, 204, 200, rest.update(caller, table, body, query, returning(req)));
     }));
     server.Delete(R"(/rest/v1/([^/]+))", guarded([&](const auto& req, auto& res) {
         const Caller caller = callers.resolve(req, Service::Rest);
         const TableSpec& table = rest.table(req.matches[1]);
-        sendWritten(req, res, 204, 200, rest.remove(caller, table, QueryParser::parse(req.params), wantsRows(req)));
+        sendWritten(req, res, 204, 200, rest.remove(caller, table, QueryParser::parse(req.params), returning(req)));
     }));
 }

@@ -322,6 +322,20 @@ SqlValue RestService::bindJson(const TableSpec& table, const ColumnSpec& c, cons
     return value.dump();
 }
 
+ApiError RestService::notOneRow(std::size_t rows) {
+    return ApiError::rest(406, "PGRST116", "Cannot coerce the result to a single JSON object",
+                          "The result contains " + std::to_string(rows) + " rows");
+}
+
+json RestService::written(const Caller& caller, const TableSpec& table, const Query& query,
+                          const std::vector<SqlValue>& keys, Returning returning) {
+    json rows = returning == Returning::Nothing || keys.empty() ? json::array()
+                                                                : readBack(caller, table, query, keys);
+    if (returning == Returning::OneRow && rows.size() != 1)
+        throw notOneRow(rows.size());
+    return rows;
+}
+
 json RestService::readBack(const Caller& caller, const TableSpec& table, const Query& query,
                            const std::vector<SqlValue>& keys) {
     Query back;
@@ -334,7 +348,7 @@ json RestService::readBack(const Caller& caller, const TableSpec& table, const Q
 }
 
 json RestService::insert(const Caller& caller, const TableSpec& table, const json& body, const Query& query,
-                         bool returnRows) {
+                         Returning returning) {
     requireWrite(caller, table, table.canInsert);
     if (!body.is_object() && !(body.is_array() && !body.empty()))
         throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
@@ -385,13 +399,13 @@ json RestService::insert(const Caller& caller, const TableSpec& table, const jso
             rethrowConstraint(error);
         }
     }
-    json result = returnRows ? readBack(caller, table, query, keys) : json::array();
+    json result = written(caller, table, query, keys, returning);
     tx.commit();
     return result;
 }
 
 json RestService::update(const Caller& caller, const TableSpec& table, const json& body, const Query& query,
-                         bool returnRows) {
+                         Returning returning) {
     requireWrite(caller, table, table.canUpdate);
     if (!body.is_object())
         throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
@@ -429,12 +443,12 @@ json RestService::update(const Caller& caller, const TableSpec& table, const jso
     } catch (const SqlError& error) {
         rethrowConstraint(error);
     }
-    json result = returnRows ? readBack(caller, table, query, keys) : json::array();
+    json result = written(caller, table, query, keys, returning);
     tx.commit();
     return result;
 }
 
-json RestService::remove(const Caller& caller, const TableSpec& table, const Query& query, bool returnRows) {
+json RestService::remove(const Caller& caller, const TableSpec& table, const Query& query, Returning returning) {
     requireWrite(caller, table, table.canDelete);
     std::vector<Filter> filters;
     for (const Filter& f : query.filters)
@@ -447,7 +461,7 @@ json RestService::remove(const Caller& caller, const TableSpec& table, const Que
                                              " WHERE " + w.sql,
                                          w.params))
         keys.push_back(r.front());
-    json result = returnRows && !keys.empty() ? readBack(caller, table, query, keys) : json::array();
+    json result = written(caller, table, query, keys, returning);
     try {
         _ctx.db.execute("DELETE FROM " + sqlName(table.name) + " WHERE " + w.sql, w.params);
     } catch (const SqlError& error) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ApiError.h"
 #include "db/SqlValue.h"
 #include "db/TableSpec.h"
 #include "http/Caller.h"
@@ -10,6 +11,10 @@
 
 struct ServerContext;
 
+// What a write answers with. A write that must answer exactly one row and changed none or several
+// is refused and undone, so the client is never told of a failure that was kept.
+enum class Returning { Nothing, Rows, OneRow };
+
 // Table reads and writes of the data API. Access is decided here, per table, from the caller;
 // names come from the schema registry and every value is bound.
 class RestService {
@@ -19,10 +24,13 @@ public:
     const TableSpec& table(const std::string& name) const;
     nlohmann::json select(const Caller& caller, const TableSpec& table, const Query& query);
     nlohmann::json insert(const Caller& caller, const TableSpec& table, const nlohmann::json& body,
-                          const Query& query, bool returnRows);
+                          const Query& query, Returning returning);
     nlohmann::json update(const Caller& caller, const TableSpec& table, const nlohmann::json& body,
-                          const Query& query, bool returnRows);
-    nlohmann::json remove(const Caller& caller, const TableSpec& table, const Query& query, bool returnRows);
+                          const Query& query, Returning returning);
+    nlohmann::json remove(const Caller& caller, const TableSpec& table, const Query& query, Returning returning);
+
+    // The refusal of a single-object request whose result is not exactly one row.
+    static ApiError notOneRow(std::size_t rows);
 
 private:
     struct Where {
@@ -47,6 +55,10 @@ private:
     SqlValue bindJson(const TableSpec& table, const ColumnSpec& column, const nlohmann::json& value) const;
     nlohmann::json readBack(const Caller& caller, const TableSpec& table, const Query& query,
                             const std::vector<SqlValue>& keys);
+    // The rows a write answers with, read inside its transaction; throws (and so undoes the write)
+    // when one row was wanted and the write changed another number.
+    nlohmann::json written(const Caller& caller, const TableSpec& table, const Query& query,
+                           const std::vector<SqlValue>& keys, Returning returning);
 
     ServerContext& _ctx;
 };

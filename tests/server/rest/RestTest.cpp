@@ -1,6 +1,7 @@
 #include "support/Api.h"
 #include "support/ServerProcess.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -9,6 +10,7 @@ using nlohmann::json;
 namespace {
 const httplib::Headers kReturnRows{{"Prefer", "return=representation"}};
 const httplib::Headers kSingle{{"Accept", "application/vnd.pgrst.object+json"}};
+const httplib::Headers kOneRowBack{{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}};
 
 class RestTest : public ::testing::Test {
 protected:
@@ -123,6 +125,48 @@ TEST_F(RestTest, SingleObjectNeedsExactlyOneRow) {
     EXPECT_EQ(none.status, 406);
     EXPECT_EQ(none.body, json::parse(R"({"code":"PGRST116","details":"The result contains 0 rows","hint":null,
                                          "message":"Cannot coerce the result to a single JSON object"})"));
+}
+
+// A single-object write that matches no row or several is refused, and the refusal undoes it:
+// the client is never told of a failure that was kept.
+TEST_F(RestTest, ARefusedSingleObjectWriteLeavesEveryRowAsItWas) {
+    addUsp(alice, "first");
+    addUsp(alice, "second");
+    const json newRow = {{"statement", "third"}, {"domain", "clinical"}, {"source", "candidate_confirmed"},
+                         {"status", "accepted"}};
+    struct Case {
+        std::string what;
+        std::function<Reply()> request;
+        int matched;
+    };
+    const std::string usps = "/rest/v1/candidate_usps";
+    const Case cases[] = {
+        {"PATCH of no row",
+         [&] { return api.patch(usps + "?statement=eq.nobody", {{"statement", "changed"}}, alice.accessToken, kOneRowBack); },
+         0},
+        {"PATCH of two rows",
+         [&] { return api.patch(usps + "?select=statement", {{"statement", "changed"}}, alice.accessToken, kOneRowBack); },
+         2},
+        {"DELETE of no row", [&] { return api.del(usps + "?statement=eq.nobody", alice.accessToken, {}, kOneRowBack); }, 0},
+        {"DELETE of two rows", [&] { return api.del(usps, alice.accessToken, {}, kOneRowBack); }, 2},
+        {"POST of two rows",
+         [&] { return api.post(usps, json::array({newRow, newRow}), alice.accessToken, kOneRowBack); }, 2},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = c.request();
+        EXPECT_EQ(reply.status, 406) << c.what << ": " << reply.raw;
+        EXPECT_EQ(reply.body.value("code", ""), "PGRST116") << c.what;
+        EXPECT_EQ(reply.body.value("details", ""), "The result contains " + std::to_string(c.matched) + " rows")
+            << c.what;
+        const Reply after = api.get(usps + "?select=statement&order=created_at.asc", alice.accessToken);
+        EXPECT_EQ(statements(after.body), (std::vector<std::string>{"first", "second"})) << c.what;
+    }
+
+    const Reply one = api.patch(usps + "?statement=eq.first", {{"statement", "changed"}}, alice.accessToken, kOneRowBack);
+    EXPECT_EQ(one.status, 200) << one.raw;
+    EXPECT_EQ(one.body.value("statement", ""), "changed");
+    EXPECT_EQ(statements(api.get(usps + "?select=statement&order=created_at.asc", alice.accessToken).body),
+              (std::vector<std::string>{"changed", "second"}));
 }
 
 TEST_F(RestTest, EmbedsOneToManyManyToOneAndInner) {
