@@ -1,4 +1,4 @@
-#include "app/app.h"
+#include "app.h"
 
 #include "backend/BackendClient.h"
 #include "core/async/Clock.h"
@@ -11,8 +11,11 @@
 #include "core/ui/Router.h"
 #include "core/ui/StartupFailurePage.h"
 #include "data/providers/CoreProviders.h"
+#include "core/router/Routes.h"
+#include "features/account/AccountMenu.h"
 #include "features/auth/AuthScreens.h"
-#include "features/dashboard/HomeScreens.h"
+#include "features/dashboard/DashboardScreens.h"
+#include "features/legal/LegalScreens.h"
 #include "features/onboarding/SplashPage.h"
 #include "features/onboarding/WelcomePage.h"
 #include "platform/PluginRegistry.h"
@@ -34,7 +37,6 @@ namespace {
 const QString kMemoryOnlyNotice = QStringLiteral(
     "This computer has no keyring service, so Panelwise cannot keep you signed in after you close it. "
     "You will sign in again next time.");
-const QString kSplash = QStringLiteral("/splash");
 } // namespace
 
 const Provider<Router> routerProvider{[](Container& c) {
@@ -42,11 +44,14 @@ const Provider<Router> routerProvider{[](Container& c) {
     auto hold = c.read(openingHoldProvider);
     auto router = std::make_shared<Router>(*gate, *hold);
     Router* r = router.get();
-    router->setScreen(QStringLiteral("/splash"), [](const RouteMatch&, const Location&) { return new SplashPage; });
-    router->setScreen(QStringLiteral("/welcome"),
+    Container* container = &c;
+    router->setScreen(Routes::splash, [](const RouteMatch&, const Location&) { return new SplashPage; });
+    router->setScreen(Routes::welcome,
                       [r](const RouteMatch&, const Location&) { return new WelcomePage(*r); });
     registerAuthScreens(*router, c);
-    registerHomeScreens(*router, c);
+    // Features never include each other: the one place that knows them all wires them together.
+    registerDashboardScreens(*router, c, [r, container](QWidget* parent) { return new AccountMenu(*r, *container, parent); });
+    registerLegalScreens(*router);
     return router;
 }};
 
@@ -141,7 +146,7 @@ void PanelwiseApp::mount() {
     QStackedWidget* view = m_router->view();
     view->setParent(this);
     layout()->addWidget(view);
-    m_router->go(kSplash);
+    m_router->go(Routes::splash);
     m_started = true;
 
     auto client = m_container->read(backendClientProvider);

@@ -1,4 +1,4 @@
-#include "app/app.h"
+#include "app.h"
 #include "platform/ModuleEntry.h"
 #include "platform/PluginRegistry.h"
 

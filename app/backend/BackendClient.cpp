@@ -1,9 +1,9 @@
-#include "app/backend/BackendClient.h"
+#include "backend/BackendClient.h"
 
-#include "app/backend/BackendHttp.h"
-#include "app/backend/ReplyDecoding.h"
-#include "app/backend/SessionJson.h"
-#include "app/core/async/Clock.h"
+#include "backend/BackendHttp.h"
+#include "backend/ReplyDecoding.h"
+#include "backend/SessionJson.h"
+#include "core/async/Clock.h"
 #include "platform/SecureStore.h"
 
 #include <QJsonDocument>

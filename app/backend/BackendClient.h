@@ -5,10 +5,10 @@
 // before it expires, and announced through authStateChanged. Every failed request is one of the
 // typed errors of BackendErrors.h.
 
-#include "app/backend/BackendErrors.h"
-#include "app/backend/BackendSettings.h"
-#include "app/backend/QueryBuilder.h"
-#include "app/backend/StorageBucket.h"
+#include "backend/BackendErrors.h"
+#include "backend/BackendSettings.h"
+#include "backend/QueryBuilder.h"
+#include "backend/StorageBucket.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "app/backend/BackendHttp.h"
+#include "backend/BackendHttp.h"
 
-#include "app/backend/BackendErrors.h"
+#include "backend/BackendErrors.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/backend/BackendSettings.h"
-#include "app/backend/HttpReply.h"
-#include "app/backend/HttpRequest.h"
+#include "backend/BackendSettings.h"
+#include "backend/HttpReply.h"
+#include "backend/HttpRequest.h"
 
 #include <QCoroTask>
 #include <QString>

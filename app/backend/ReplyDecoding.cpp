@@ -1,4 +1,4 @@
-#include "app/backend/ReplyDecoding.h"
+#include "backend/ReplyDecoding.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/backend/BackendErrors.h"
-#include "app/backend/HttpReply.h"
+#include "backend/BackendErrors.h"
+#include "backend/HttpReply.h"
 
 #include <QJsonValue>
 

@@ -1,4 +1,4 @@
-#include "app/backend/SessionJson.h"
+#include "backend/SessionJson.h"
 
 namespace sessions {
 

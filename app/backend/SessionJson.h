@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/backend/BackendClient.h"
+#include "backend/BackendClient.h"
 
 #include <QJsonObject>
 #include <optional>

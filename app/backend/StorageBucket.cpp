@@ -1,8 +1,8 @@
-#include "app/backend/StorageBucket.h"
+#include "backend/StorageBucket.h"
 
-#include "app/backend/BackendErrors.h"
-#include "app/backend/BackendHttp.h"
-#include "app/backend/ReplyDecoding.h"
+#include "backend/BackendErrors.h"
+#include "backend/BackendHttp.h"
+#include "backend/ReplyDecoding.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "data/AuthRepository.h"
 
 #include "backend/BackendClient.h"
-#include "core/errors/AppFailure.h"
+#include "data/BackendFailure.h"
 
 #include <QJsonObject>
 
@@ -10,20 +10,17 @@
 
 AuthRepository::AuthRepository(std::shared_ptr<BackendClient> client) : m_client(std::move(client)) {}
 
-std::optional<Session> AuthRepository::session() const {
-    return m_client->currentSession();
-}
-
 QCoro::Task<void> AuthRepository::signIn(QString email, QString password) {
     return guardFailures([client = m_client, email = email.trimmed(), password]() -> QCoro::Task<void> {
         co_await client->signInWithPassword(email, password);
     });
 }
 
-QCoro::Task<void> AuthRepository::signUp(QString email, QString password) {
+QCoro::Task<bool> AuthRepository::signUp(QString email, QString password) {
     // The client sends the app's own confirmation address (a build setting) with the request.
-    return guardFailures([client = m_client, email = email.trimmed(), password]() -> QCoro::Task<void> {
+    return guardFailures([client = m_client, email = email.trimmed(), password]() -> QCoro::Task<bool> {
         co_await client->signUp(email, password);
+        co_return client->currentSession().has_value();
     });
 }
 

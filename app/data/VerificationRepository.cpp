@@ -1,7 +1,7 @@
 #include "data/VerificationRepository.h"
 
 #include "backend/BackendClient.h"
-#include "core/errors/AppFailure.h"
+#include "data/BackendFailure.h"
 
 #include <QJsonObject>
 #include <cmath>

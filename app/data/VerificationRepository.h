@@ -3,18 +3,13 @@
 // The emailed one-time code that every new session must pass: ask the server to send one, and
 // hand back what the user typed. Both operations fail only with an AppFailure.
 
+#include "domain/account/OtpSent.h"
+
 #include <QCoroTask>
 #include <QString>
-#include <chrono>
 #include <memory>
 
 class BackendClient;
-
-// Where a code went (as the server words it) and how long until another may be asked for.
-struct OtpSent {
-    QString to;
-    std::chrono::seconds resendAfter{0};
-};
 
 class VerificationRepository {
   public:

@@ -6,13 +6,9 @@
 
 namespace AppSettings {
 
-BackendSettings backend() {
-    BackendSettings settings;
-    settings.baseUrl = QUrl(QString::fromUtf8(PANELWISE_BACKEND_URL));
-    settings.anonKey = QString::fromUtf8(PANELWISE_ANON_KEY);
-    settings.confirmLink = QString::fromUtf8(PANELWISE_CONFIRM_LINK);
-    return settings;
-}
+QString backendUrl() { return QString::fromUtf8(PANELWISE_BACKEND_URL); }
+QString anonKey() { return QString::fromUtf8(PANELWISE_ANON_KEY); }
+QString confirmLink() { return QString::fromUtf8(PANELWISE_CONFIRM_LINK); }
 
 QString supportEmail() { return QString::fromUtf8(PANELWISE_SUPPORT_EMAIL); }
 

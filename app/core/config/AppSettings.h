@@ -1,12 +1,13 @@
 #pragma once
 
-#include "backend/BackendSettings.h"
-
 #include <QString>
 
 // Settings of the build, compiled in; there is no configuration file.
 namespace AppSettings {
-BackendSettings backend();
+QString backendUrl();
+QString anonKey();
+// Where the sign-up confirmation link returns to, e.g. panelwise://login-callback.
+QString confirmLink();
 QString supportEmail();
 } // namespace AppSettings
 

@@ -1,14 +1,8 @@
 #include "core/errors/AppFailure.h"
 
-#include "app/backend/BackendErrors.h"
-
 #include <QHash>
-#include <QJsonObject>
 
 namespace {
-
-const QString kSomethingWrong = QStringLiteral("Something went wrong. Please try again.");
-const QString kUnreachable = QStringLiteral("Could not reach Panelwise. Check your connection and try again.");
 
 const QHash<QString, QString>& ruleTable() {
     static const QHash<QString, QString> table{
@@ -26,26 +20,32 @@ const QHash<QString, QString>& ruleTable() {
     return table;
 }
 
-AppFailure fromAuth(const AuthError& error) {
-    static const QHash<QString, QString> sentences{
-        {QStringLiteral("invalid_credentials"), QStringLiteral("Email or password is incorrect.")},
-        {QStringLiteral("email_not_confirmed"),
-         QStringLiteral("Please confirm your email address first \u2014 check your inbox.")},
-        {QStringLiteral("user_already_exists"),
-         QStringLiteral("An account already exists for this email. Sign in instead.")},
-        {QStringLiteral("weak_password"), QStringLiteral("Choose a stronger password (at least 10 characters).")},
-    };
-    return AuthFailure(sentences.value(error.code, QStringLiteral("Sign-in failed. Please try again.")));
-}
-
-AppFailure fromRule(const QString& code) {
-    const QString sentence = AppFailure::ruleSentence(code);
-    return sentence.isEmpty() ? AppFailure(NetworkFailure(kSomethingWrong)) : AppFailure(RuleFailure(code, sentence));
-}
-
 } // namespace
 
+const QString& AppFailure::unreachableSentence() {
+    static const QString sentence =
+        QStringLiteral("Could not reach Panelwise. Check your connection and try again.");
+    return sentence;
+}
+
+const QString& AppFailure::somethingWrongSentence() {
+    static const QString sentence = QStringLiteral("Something went wrong. Please try again.");
+    return sentence;
+}
+
 QString AppFailure::ruleSentence(const QString& code) { return ruleTable().value(code); }
+
+void AppFailure::raise() const {
+    switch (m_kind) {
+    case Kind::Auth:
+        throw AuthFailure(m_message);
+    case Kind::Rule:
+        throw RuleFailure(m_code, m_message);
+    case Kind::Network:
+        break;
+    }
+    throw NetworkFailure(m_message);
+}
 
 AppFailure AppFailure::from(std::exception_ptr error) noexcept {
     try {
@@ -54,23 +54,11 @@ AppFailure AppFailure::from(std::exception_ptr error) noexcept {
                 std::rethrow_exception(error);
         } catch (const AppFailure& failure) {
             return failure;
-        } catch (const AuthError& e) {
-            return fromAuth(e);
-        } catch (const DataApiError& e) {
-            if (!ruleSentence(e.message).isEmpty())
-                return fromRule(e.message);
-            if (e.code == QStringLiteral("42501"))
-                return AuthFailure(QStringLiteral("You do not have access to that."));
-            return NetworkFailure(kSomethingWrong);
-        } catch (const FunctionError& e) {
-            const QJsonValue code = e.details.isObject() ? e.details.toObject().value(QStringLiteral("error"))
-                                                         : QJsonValue();
-            return code.isString() ? fromRule(code.toString()) : AppFailure(NetworkFailure(kSomethingWrong));
         } catch (...) {
         }
-        return NetworkFailure(kUnreachable);
+        return network(unreachableSentence());
     } catch (...) {
         // Building a QString can only fail on exhausted memory; there is nothing better to say then.
-        return NetworkFailure(QString());
+        return AppFailure(Kind::Network, QString());
     }
 }

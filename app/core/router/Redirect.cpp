@@ -1,12 +1,14 @@
 #include "core/router/Redirect.h"
 
+#include "core/router/Routes.h"
+
 #include <QStringList>
 
 namespace {
-const Location kSplash{QStringLiteral("/splash"), {}};
-const Location kWelcome{QStringLiteral("/welcome"), {}};
-const Location kVerify{QStringLiteral("/verify"), {}};
-const Location kDashboard{QStringLiteral("/dashboard"), {}};
+const Location kSplash{Routes::splash, {}};
+const Location kWelcome{Routes::welcome, {}};
+const Location kVerify{Routes::verify, {}};
+const Location kDashboard{Routes::dashboard, {}};
 
 // After sign-in, go back to the page first asked for, but only to a page inside the app and never
 // to an entry page (which would bounce straight back here).
@@ -20,14 +22,12 @@ Location afterSignIn(const Location& location) {
 } // namespace
 
 bool isEntryPage(const QString& path) {
-    static const QStringList pages{QStringLiteral("/splash"), QStringLiteral("/welcome"),
-                                   QStringLiteral("/sign-in"), QStringLiteral("/verify")};
+    static const QStringList pages{Routes::splash, Routes::welcome, Routes::signIn, Routes::verify};
     return pages.contains(path);
 }
 
 bool isSignedOutPage(const QString& path) {
-    static const QStringList pages{QStringLiteral("/welcome"), QStringLiteral("/sign-in"),
-                                   QStringLiteral("/reset-password"), QStringLiteral("/privacy")};
+    static const QStringList pages{Routes::welcome, Routes::signIn, Routes::resetPassword, Routes::privacy};
     return pages.contains(path);
 }
 
@@ -35,7 +35,7 @@ std::optional<Location> redirectFor(GateState state, const Location& location) {
     const QString& path = location.path;
     switch (state) {
     case GateState::loading:
-        if (path == QStringLiteral("/splash"))
+        if (path == Routes::splash)
             return std::nullopt;
         if (isEntryPage(path))
             return kSplash;
@@ -45,7 +45,7 @@ std::optional<Location> redirectFor(GateState state, const Location& location) {
             return std::nullopt;
         return kWelcome;
     case GateState::needsSecondStep:
-        if (path == QStringLiteral("/verify") || path == QStringLiteral("/reset-password"))
+        if (path == Routes::verify || path == Routes::resetPassword)
             return std::nullopt;
         return kVerify;
     case GateState::ready:

@@ -1,25 +1,27 @@
 #include "core/router/RouteTable.h"
 
+#include "core/router/Routes.h"
+
 const QStringList& routePatterns() {
     static const QStringList patterns{
-        QStringLiteral("/splash"),
-        QStringLiteral("/welcome"),
-        QStringLiteral("/sign-in"),
-        QStringLiteral("/verify"),
-        QStringLiteral("/reset-password"),
-        QStringLiteral("/dashboard"),
-        QStringLiteral("/privacy"),
-        QStringLiteral("/profile"),
-        QStringLiteral("/usps"),
-        QStringLiteral("/practice"),
-        QStringLiteral("/practice/:pathway/:category"),
-        QStringLiteral("/questions/:id"),
-        QStringLiteral("/questions/:id/practise"),
-        QStringLiteral("/interview/:kind"),
-        QStringLiteral("/report/:id"),
-        QStringLiteral("/history"),
-        QStringLiteral("/jobs"),
-        QStringLiteral("/jobs/:id"),
+        Routes::splash,
+        Routes::welcome,
+        Routes::signIn,
+        Routes::verify,
+        Routes::resetPassword,
+        Routes::dashboard,
+        Routes::privacy,
+        Routes::profile,
+        Routes::usps,
+        Routes::practice,
+        Routes::practiceCategoryPattern,
+        Routes::questionPattern,
+        Routes::questionPractisePattern,
+        Routes::interviewPattern,
+        Routes::reportPattern,
+        Routes::history,
+        Routes::jobs,
+        Routes::jobPattern,
     };
     return patterns;
 }

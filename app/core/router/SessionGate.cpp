@@ -1,37 +1,16 @@
 #include "core/router/SessionGate.h"
 
-#include "app/backend/BackendClient.h"
 #include "core/security/DeviceIdentity.h"
 
 #include <QPointer>
 
 namespace {
-const QString kStatusProcedure = QStringLiteral("my_session_status");
 const QString kInstallationParam = QStringLiteral("p_installation_id");
 const QString kSecondFactorOk = QStringLiteral("second_factor_ok");
 } // namespace
 
-GateBackend GateBackend::over(BackendClient& client) {
-    QPointer<BackendClient> guard(&client);
-    return GateBackend{
-        [guard] { return guard && guard->currentSession().has_value(); },
-        [guard](QJsonObject params) -> QCoro::Task<QJsonValue> {
-            if (!guard)
-                throw std::runtime_error("backend client gone");
-            co_return co_await guard->rpc(kStatusProcedure, std::move(params));
-        },
-    };
-}
-
 SessionGate::SessionGate(GateBackend backend, DeviceIdentity& identity, QObject* parent)
     : QObject(parent), m_backend(std::move(backend)), m_identity(identity) {}
-
-SessionGate* SessionGate::create(BackendClient& client, DeviceIdentity& identity, QObject* parent) {
-    auto* gate = new SessionGate(GateBackend::over(client), identity, parent);
-    QObject::connect(&client, &BackendClient::authStateChanged, gate, [gate](AuthEvent) { gate->refresh(); });
-    gate->refresh();
-    return gate;
-}
 
 QCoro::Task<void> SessionGate::refresh() {
     QPointer<SessionGate> self(this);

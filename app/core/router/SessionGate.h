@@ -8,15 +8,13 @@
 #include <QObject>
 #include <functional>
 
-class BackendClient;
 class DeviceIdentity;
 
 // What the gate needs of the backend: whether a session exists, and the session status procedure.
+// The data layer builds it over the real client.
 struct GateBackend {
     std::function<bool()> hasSession;
     std::function<QCoro::Task<QJsonValue>(QJsonObject params)> sessionStatus;
-
-    static GateBackend over(BackendClient& client);
 };
 
 // Tells the router where the session stands. It listens to sign-in changes and asks the server
@@ -25,8 +23,6 @@ class SessionGate final : public QObject {
     Q_OBJECT
 public:
     SessionGate(GateBackend backend, DeviceIdentity& identity, QObject* parent = nullptr);
-    // Subscribes to the client's sign-in changes and refreshes once.
-    static SessionGate* create(BackendClient& client, DeviceIdentity& identity, QObject* parent = nullptr);
 
     GateState state() const { return m_state; }
     // Never fails: anything that goes wrong counts as not verified.

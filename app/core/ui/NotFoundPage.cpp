@@ -1,7 +1,8 @@
 #include "core/ui/NotFoundPage.h"
 
+#include "core/router/Routes.h"
 #include "core/theme/AppTheme.h"
-#include "core/theme/FormPage.h"
+#include "core/ui/FormPage.h"
 #include "core/ui/Router.h"
 
 #include <QLabel>
@@ -22,6 +23,6 @@ NotFoundPage::NotFoundPage(Router& router, const Location& location, QWidget* pa
     home->setAccessibleName(home->text());
     AppTheme::makeFilled(home);
     Router* r = &router;
-    connect(home, &QPushButton::clicked, this, [r] { r->go(QStringLiteral("/dashboard")); });
+    connect(home, &QPushButton::clicked, this, [r] { r->go(Routes::dashboard); });
     FormPage::build(this, {heading, detail, home}, tr("Not found"), &router);
 }

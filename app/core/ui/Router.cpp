@@ -2,6 +2,7 @@
 
 #include "core/router/OpeningHold.h"
 #include "core/router/Redirect.h"
+#include "core/router/Routes.h"
 #include "core/router/SessionGate.h"
 #include "core/ui/NotFoundPage.h"
 
@@ -34,7 +35,7 @@ Location Router::resolve(const Location& location) const {
         std::optional<Location> next = redirectFor(effectiveState(), target);
         if (!next) {
             const auto match = matchRoute(target.path);
-            if (match && match->pattern == QStringLiteral("/interview/:kind"))
+            if (match && match->pattern == Routes::interviewPattern)
                 next = interviewRedirect(match->params.value(QStringLiteral("kind")), target);
         }
         if (!next || *next == target)

@@ -1,6 +1,6 @@
 #include "core/ui/StartupFailurePage.h"
 
-#include "core/theme/FormPage.h"
+#include "core/ui/FormPage.h"
 
 #include <QLabel>
 

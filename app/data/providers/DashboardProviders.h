@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/container/Container.h"
+#include "domain/questions/Pathway.h"
 
-#include <QJsonObject>
 #include <QList>
 
-// The active interview pathways, each the decoded row {code, name, description} of
-// `interview_pathways`, in their sort order. Loaded once; invalidate reloads. A failure stays the
-// entry's error as it was thrown.
-extern const AsyncProvider<QList<QJsonObject>> pathwaysProvider;
+class PathwayRepository;
+
+extern const Provider<PathwayRepository> pathwayRepositoryProvider;
+
+// The active interview pathways in their sort order. Loaded once; invalidate reloads. A failure
+// stays the entry's error, as the repository's AppFailure.
+extern const AsyncProvider<QList<Pathway>> pathwaysProvider;

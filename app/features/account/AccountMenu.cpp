@@ -2,6 +2,7 @@
 
 #include "core/config/AppSettings.h"
 #include "core/container/Container.h"
+#include "core/router/Routes.h"
 #include "core/theme/DialogService.h"
 #include "core/theme/Icons.h"
 #include "core/theme/MessageBar.h"
@@ -87,7 +88,7 @@ void AccountMenu::openMenu() {
 }
 
 void AccountMenu::openPrivacy() {
-    m_router.push(QStringLiteral("/privacy"));
+    m_router.push(Routes::privacy);
 }
 
 void AccountMenu::writeToSupport() {

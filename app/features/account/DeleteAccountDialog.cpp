@@ -1,5 +1,6 @@
 #include "features/account/DeleteAccountDialog.h"
 
+#include "core/async/BusyAction.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/MessageBar.h"
 #include "core/theme/Spinner.h"
@@ -108,22 +109,18 @@ void DeleteAccountDialog::setBusy(bool busy) {
     update();
 }
 
-QCoro::Task<void> DeleteAccountDialog::runDelete() {
+void DeleteAccountDialog::runDelete() {
     QPointer<DeleteAccountDialog> self(this);
-    setBusy(true);
-    try {
-        co_await m_delete();
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!self)
-            co_return;
-        setBusy(false);
-        showError(parentWidget() ? parentWidget() : this, error);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    // Closing is what the user asked for; the gate then leaves the signed-in pages by itself.
-    m_busy = false;
-    accept();
+    runBusy(this,
+            BusyHooks{[this](bool busy) { setBusy(busy); },
+                      [self](std::exception_ptr failure) {
+                          if (self)
+                              showError(self->parentWidget() ? self->parentWidget() : self.data(), failure);
+                      }},
+            [action = m_delete] { return action(); },
+            [this] {
+                // Closing is what the user asked for; the gate then leaves the signed-in pages by itself.
+                m_busy = false;
+                accept();
+            });
 }

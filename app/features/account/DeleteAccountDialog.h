@@ -27,7 +27,7 @@ class DeleteAccountDialog final : public QDialog {
   private:
     void update();
     void setBusy(bool busy);
-    QCoro::Task<void> runDelete();
+    void runDelete();
 
     DeleteAction m_delete;
     QLineEdit* m_field;

@@ -59,9 +59,3 @@ void AuthField::clearError() {
 QString AuthField::error() const {
     return m_error->isHidden() ? QString() : m_error->text();
 }
-
-bool isValidEmail(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
-    return pattern.match(text.trimmed()).hasMatch();
-}

@@ -36,7 +36,3 @@ class AuthField final : public QWidget {
     QLabel* m_error;
     Rule m_rule;
 };
-
-// The address rule shared by every account form: something, an at sign, something, a full stop
-// and something, none of it white space or a further at sign.
-bool isValidEmail(const QString& text);

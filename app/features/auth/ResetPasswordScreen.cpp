@@ -1,9 +1,12 @@
 #include "features/auth/ResetPasswordScreen.h"
 
-#include "core/theme/AppTheme.h"
-#include "core/theme/FormPage.h"
+#include "core/router/Routes.h"
 #include "core/theme/MessageBar.h"
+#include "core/theme/ScreenAction.h"
+#include "core/theme/Widgets.h"
+#include "core/ui/FormPage.h"
 #include "core/ui/Router.h"
+#include "domain/account/AccountRules.h"
 #include "data/AuthRepository.h"
 #include "data/providers/AuthProviders.h"
 #include "features/auth/AuthField.h"
@@ -15,16 +18,17 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-QPushButton* button(const QString& name, const QString& text, void (*style)(QPushButton*)) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    style(b);
-    return b;
-}
+using Widgets::ButtonRole;
 
-QString newPasswordRule(const QString& text) {
-    return text.size() < 10 ? QStringLiteral("At least 10 characters") : QString();
+// Runs to the end even when the page has gone: the window's message bar and the router outlive it,
+// and a changed password is worth saying so.
+QCoro::Task<void> resetThenSignIn(std::shared_ptr<AuthRepository> auth, QPointer<QWidget> window,
+                                  QPointer<Router> router, QString email, QString code, QString password) {
+    co_await auth->resetPassword(email, code, password);
+    if (window)
+        MessageBar::show(window, QStringLiteral("Password changed. Sign in with your new password."));
+    if (router)
+        router->go(Routes::signIn);
 }
 } // namespace
 
@@ -44,7 +48,7 @@ ResetPasswordScreen::ResetPasswordScreen(Container& container, Router& router, c
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_email->setAutofill(QStringLiteral("email"));
     m_email->setRule([](const QString& text) {
-        return isValidEmail(text) ? QString() : QStringLiteral("Enter a valid email");
+        return AccountRules::isValidEmail(text) ? QString() : QStringLiteral("Enter a valid email");
     });
 
     m_code = new AuthField(QStringLiteral("code"), QStringLiteral("Code from the email"));
@@ -60,7 +64,7 @@ ResetPasswordScreen::ResetPasswordScreen(Container& container, Router& router, c
     m_password = new AuthField(QStringLiteral("newPassword"), QStringLiteral("New password"));
     m_password->setSecret(true);
     m_password->setAutofill(QStringLiteral("new-password"));
-    m_password->setRule(newPasswordRule);
+    m_password->setRule(AccountRules::newPasswordProblem);
 
     m_again = new AuthField(QStringLiteral("newPasswordAgain"), QStringLiteral("New password again"));
     m_again->setSecret(true);
@@ -69,12 +73,12 @@ ResetPasswordScreen::ResetPasswordScreen(Container& container, Router& router, c
         return text == m_password->text() ? QString() : QStringLiteral("The passwords do not match");
     });
 
-    m_change = button(QStringLiteral("changePasswordButton"), QStringLiteral("Change password"),
-                      AppTheme::makeFilled);
-    m_resend =
-        button(QStringLiteral("sendNewCodeButton"), QStringLiteral("Send a new code"), AppTheme::makeText);
-    m_back =
-        button(QStringLiteral("backToSignInButton"), QStringLiteral("Back to sign in"), AppTheme::makeText);
+    m_change = Widgets::button(QStringLiteral("changePasswordButton"), QStringLiteral("Change password"),
+                               ButtonRole::Filled);
+    m_resend = Widgets::button(QStringLiteral("sendNewCodeButton"), QStringLiteral("Send a new code"),
+                               ButtonRole::Text);
+    m_back = Widgets::button(QStringLiteral("backToSignInButton"), QStringLiteral("Back to sign in"),
+                             ButtonRole::Text);
 
     connect(m_change, &QPushButton::clicked, this, &ResetPasswordScreen::submit);
     for (AuthField* field : {m_email, m_code, m_password, m_again})
@@ -86,7 +90,7 @@ ResetPasswordScreen::ResetPasswordScreen(Container& container, Router& router, c
     QPointer<Router> r(&router);
     connect(m_back, &QPushButton::clicked, this, [r] {
         if (r)
-            r->go(QStringLiteral("/sign-in"));
+            r->go(Routes::signIn);
     });
 
     FormPage::build(this, {intro, m_email, m_code, m_password, m_again, m_change, m_resend, m_back},
@@ -111,41 +115,16 @@ void ResetPasswordScreen::submit() {
     changePassword(m_email->text(), m_code->text(), m_password->text());
 }
 
-QCoro::Task<void> ResetPasswordScreen::changePassword(QString email, QString code, QString password) {
-    QPointer<ResetPasswordScreen> self(this);
-    auto auth = m_auth;
-    // Held before waiting: the window's message bar and the router outlive this page.
-    QPointer<QWidget> window(this->window());
-    QPointer<Router> router(&m_router);
-    setBusy(true);
-    try {
-        co_await auth->resetPassword(email, code, password);
-        if (window)
-            MessageBar::show(window, QStringLiteral("Password changed. Sign in with your new password."));
-        if (router)
-            router->go(QStringLiteral("/sign-in"));
-    } catch (...) {
-        if (self)
-            showError(this, std::current_exception());
-    }
-    if (self)
-        setBusy(false);
+void ResetPasswordScreen::changePassword(QString email, QString code, QString password) {
+    screenAction(this, [this](bool busy) { setBusy(busy); },
+                 [auth = m_auth, window = QPointer<QWidget>(window()), router = QPointer<Router>(&m_router), email,
+                  code, password] { return resetThenSignIn(auth, window, router, email, code, password); });
 }
 
-QCoro::Task<void> ResetPasswordScreen::resend(QString email) {
+void ResetPasswordScreen::resend(QString email) {
     if (m_busy)
-        co_return;
-    QPointer<ResetPasswordScreen> self(this);
-    auto auth = m_auth;
-    setBusy(true);
-    try {
-        co_await auth->sendPasswordReset(email);
-        if (self)
-            MessageBar::show(this, QStringLiteral("A new code is on its way."));
-    } catch (...) {
-        if (self)
-            showError(this, std::current_exception());
-    }
-    if (self)
-        setBusy(false);
+        return;
+    screenAction(
+        this, [this](bool busy) { setBusy(busy); }, [auth = m_auth, email] { return auth->sendPasswordReset(email); },
+        [this] { MessageBar::show(this, QStringLiteral("A new code is on its way.")); });
 }

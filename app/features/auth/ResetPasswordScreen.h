@@ -23,8 +23,8 @@ class ResetPasswordScreen final : public QWidget {
   private:
     void setBusy(bool busy);
     void submit();
-    QCoro::Task<void> changePassword(QString email, QString code, QString password);
-    QCoro::Task<void> resend(QString email);
+    void changePassword(QString email, QString code, QString password);
+    void resend(QString email);
 
     std::shared_ptr<AuthRepository> m_auth;
     Router& m_router;

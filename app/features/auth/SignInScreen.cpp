@@ -1,11 +1,12 @@
 #include "features/auth/SignInScreen.h"
 
-#include "backend/BackendClient.h"
-#include "core/router/Location.h"
-#include "core/theme/AppTheme.h"
-#include "core/theme/FormPage.h"
+#include "core/router/Routes.h"
 #include "core/theme/MessageBar.h"
+#include "core/theme/ScreenAction.h"
+#include "core/theme/Widgets.h"
+#include "core/ui/FormPage.h"
 #include "core/ui/Router.h"
+#include "domain/account/AccountRules.h"
 #include "data/AuthRepository.h"
 #include "data/providers/AuthProviders.h"
 #include "features/auth/AuthField.h"
@@ -19,19 +20,7 @@
 namespace {
 const QString kCreateAccount = QStringLiteral("Create account");
 const QString kSignIn = QStringLiteral("Sign in");
-
-QPushButton* button(const QString& name, const QString& text, void (*style)(QPushButton*)) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    style(b);
-    return b;
-}
-
-void setLabel(QPushButton* b, const QString& text) {
-    b->setText(text);
-    b->setAccessibleName(text);
-}
+using Widgets::ButtonRole;
 } // namespace
 
 SignInScreen::SignInScreen(Container& container, Router& router, bool createAccount, QWidget* parent)
@@ -43,25 +32,25 @@ SignInScreen::SignInScreen(Container& container, Router& router, bool createAcco
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     m_email->setAutofill(QStringLiteral("email"));
     m_email->setRule([](const QString& text) {
-        return isValidEmail(text) ? QString() : QStringLiteral("Enter a valid email");
+        return AccountRules::isValidEmail(text) ? QString() : QStringLiteral("Enter a valid email");
     });
 
     m_password = new AuthField(QStringLiteral("password"), QStringLiteral("Password"));
     m_password->setSecret(true);
     // Only a new password has a length rule; an existing one is for the service to judge.
     m_password->setRule([this](const QString& text) {
-        return m_createAccount && text.size() < 10 ? QStringLiteral("At least 10 characters") : QString();
+        return m_createAccount ? AccountRules::newPasswordProblem(text) : QString();
     });
 
     m_agree = new QCheckBox(QStringLiteral("I agree to the Terms and Privacy Policy"));
     m_agree->setObjectName(QStringLiteral("agreeCheck"));
     m_agree->setAccessibleName(m_agree->text());
-    m_privacy = button(QStringLiteral("privacyNoticeButton"), QStringLiteral("Read the privacy notice"),
-                       AppTheme::makeText);
-    m_submit = button(QStringLiteral("submitButton"), kSignIn, AppTheme::makeFilled);
-    m_forgot = button(QStringLiteral("forgotPasswordButton"), QStringLiteral("Forgot password?"),
-                      AppTheme::makeText);
-    m_flip = button(QStringLiteral("switchModeButton"), QString(), AppTheme::makeText);
+    m_privacy = Widgets::button(QStringLiteral("privacyNoticeButton"), QStringLiteral("Read the privacy notice"),
+                                ButtonRole::Text);
+    m_submit = Widgets::button(QStringLiteral("submitButton"), kSignIn, ButtonRole::Filled);
+    m_forgot = Widgets::button(QStringLiteral("forgotPasswordButton"), QStringLiteral("Forgot password?"),
+                               ButtonRole::Text);
+    m_flip = Widgets::button(QStringLiteral("switchModeButton"), QString(), ButtonRole::Text);
 
     // Return in a field submits, as pressing the main button does.
     connect(m_email->edit(), &QLineEdit::returnPressed, this, [this] {
@@ -82,25 +71,21 @@ SignInScreen::SignInScreen(Container& container, Router& router, bool createAcco
     QPointer<Router> r(&router);
     connect(m_privacy, &QPushButton::clicked, this, [r] {
         if (r)
-            r->push(QStringLiteral("/privacy"));
+            r->push(Routes::privacy);
     });
 
-    FormPage::build(this, {m_email, m_password, m_agree, m_privacy, m_submit, m_forgot, m_flip}, kSignIn,
-                    &router);
-    m_title = findChild<QLabel*>(QStringLiteral("appBarTitle"));
+    m_title = FormPage::build(this, {m_email, m_password, m_agree, m_privacy, m_submit, m_forgot, m_flip},
+                              kSignIn, &router);
     applyMode();
 }
 
 void SignInScreen::applyMode() {
     const QString title = m_createAccount ? kCreateAccount : kSignIn;
-    if (m_title) {
-        m_title->setText(title);
-        m_title->setAccessibleName(title);
-    }
+    Widgets::setLabelText(m_title, title);
     setWindowTitle(title);
-    setLabel(m_submit, title);
-    setLabel(m_flip, m_createAccount ? QStringLiteral("Already have an account? Sign in")
-                                     : QStringLiteral("New here? Create an account"));
+    Widgets::setButtonText(m_submit, title);
+    Widgets::setButtonText(m_flip, m_createAccount ? QStringLiteral("Already have an account? Sign in")
+                                                   : QStringLiteral("New here? Create an account"));
     m_password->setAutofill(m_createAccount ? QStringLiteral("new-password") : QStringLiteral("password"));
     m_agree->setVisible(m_createAccount);
     m_privacy->setVisible(m_createAccount);
@@ -143,53 +128,28 @@ void SignInScreen::forgotPassword() {
     requestReset(email);
 }
 
-QCoro::Task<void> SignInScreen::signIn(QString email, QString password) {
-    QPointer<SignInScreen> self(this);
-    auto auth = m_auth;
-    setBusy(true);
-    try {
-        co_await auth->signIn(email, password);
-    } catch (...) {
-        if (self)
-            showError(this, std::current_exception());
-    }
-    if (self)
-        setBusy(false);
+void SignInScreen::signIn(QString email, QString password) {
+    screenAction(
+        this, [this](bool busy) { setBusy(busy); },
+        [auth = m_auth, email, password] { return auth->signIn(email, password); });
 }
 
-QCoro::Task<void> SignInScreen::signUp(QString email, QString password) {
-    QPointer<SignInScreen> self(this);
-    auto auth = m_auth;
-    setBusy(true);
-    try {
-        co_await auth->signUp(email, password);
-        // No session yet: the service wants the address confirmed through the emailed link.
-        if (self && !auth->session())
-            MessageBar::show(this, QStringLiteral("Check your inbox to confirm your email, then sign in."));
-    } catch (...) {
-        if (self)
-            showError(this, std::current_exception());
-    }
-    if (self)
-        setBusy(false);
+void SignInScreen::signUp(QString email, QString password) {
+    screenAction(
+        this, [this](bool busy) { setBusy(busy); },
+        [auth = m_auth, email, password] { return auth->signUp(email, password); },
+        [this](bool signedIn) {
+            // No session yet: the service wants the address confirmed through the emailed link.
+            if (!signedIn)
+                MessageBar::show(this, QStringLiteral("Check your inbox to confirm your email, then sign in."));
+        });
 }
 
-QCoro::Task<void> SignInScreen::requestReset(QString email) {
-    QPointer<SignInScreen> self(this);
-    auto auth = m_auth;
-    QPointer<Router> router(&m_router);
-    setBusy(true);
-    try {
-        co_await auth->sendPasswordReset(email);
-        if (self && router) {
-            const Location target =
-                Location::parse(QStringLiteral("/reset-password")).withQuery(QStringLiteral("email"), email);
-            router->go(target.toString());
-        }
-    } catch (...) {
-        if (self)
-            showError(this, std::current_exception());
-    }
-    if (self)
-        setBusy(false);
+void SignInScreen::requestReset(QString email) {
+    screenAction(
+        this, [this](bool busy) { setBusy(busy); }, [auth = m_auth, email] { return auth->sendPasswordReset(email); },
+        [router = QPointer<Router>(&m_router), email] {
+            if (router)
+                router->go(Routes::resetPasswordFor(email));
+        });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
 #include <memory>
 
@@ -28,9 +27,9 @@ class SignInScreen final : public QWidget {
     void updateButtons();
     void submit();
     void forgotPassword();
-    QCoro::Task<void> signIn(QString email, QString password);
-    QCoro::Task<void> signUp(QString email, QString password);
-    QCoro::Task<void> requestReset(QString email);
+    void signIn(QString email, QString password);
+    void signUp(QString email, QString password);
+    void requestReset(QString email);
 
     std::shared_ptr<AuthRepository> m_auth;
     Router& m_router;

@@ -1,9 +1,10 @@
 #include "features/auth/VerifyScreen.h"
 
 #include "core/router/SessionGate.h"
-#include "core/theme/AppTheme.h"
-#include "core/theme/FormPage.h"
 #include "core/theme/MessageBar.h"
+#include "core/theme/ScreenAction.h"
+#include "core/theme/Widgets.h"
+#include "core/ui/FormPage.h"
 #include "data/AuthRepository.h"
 #include "data/VerificationRepository.h"
 #include "data/providers/AuthProviders.h"
@@ -17,13 +18,13 @@
 
 namespace {
 constexpr int kCodeLength = 6;
+using Widgets::ButtonRole;
 
-QPushButton* button(const QString& name, const QString& text, void (*style)(QPushButton*)) {
-    auto* b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    style(b);
-    return b;
+QCoro::Task<void> verifyThenRefresh(std::shared_ptr<VerificationRepository> verification,
+                                    std::shared_ptr<SessionGate> gate, QString code, QString purpose) {
+    co_await verification->verify(code, purpose);
+    // The gate turns ready and the router leaves this page by itself.
+    co_await gate->refresh();
 }
 } // namespace
 
@@ -38,7 +39,7 @@ VerifyScreen::VerifyScreen(Container& container, QString purpose, QWidget* paren
     intro->setObjectName(QStringLiteral("verifyIntro"));
     intro->setWordWrap(true);
 
-    m_send = button(QStringLiteral("sendCodeButton"), QStringLiteral("Send code"), AppTheme::makeFilled);
+    m_send = Widgets::button(QStringLiteral("sendCodeButton"), QStringLiteral("Send code"), ButtonRole::Filled);
 
     m_sentNote = new QLabel;
     m_sentNote->setObjectName(QStringLiteral("codeSentNote"));
@@ -59,9 +60,9 @@ VerifyScreen::VerifyScreen(Container& container, QString purpose, QWidget* paren
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 8);
     m_code->setFont(codeFont);
 
-    m_verify = button(QStringLiteral("verifyButton"), QStringLiteral("Verify"), AppTheme::makeFilled);
-    m_resend = button(QStringLiteral("resendButton"), QStringLiteral("Resend code"), AppTheme::makeText);
-    m_signOut = button(QStringLiteral("signOutButton"), QStringLiteral("Sign out"), AppTheme::makeText);
+    m_verify = Widgets::button(QStringLiteral("verifyButton"), QStringLiteral("Verify"), ButtonRole::Filled);
+    m_resend = Widgets::button(QStringLiteral("resendButton"), QStringLiteral("Resend code"), ButtonRole::Text);
+    m_signOut = Widgets::button(QStringLiteral("signOutButton"), QStringLiteral("Sign out"), ButtonRole::Text);
 
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     connect(m_resend, &QPushButton::clicked, this, [this] { send(); });
@@ -98,8 +99,7 @@ void VerifyScreen::updateControls() {
     m_resend->setEnabled(!m_busy && m_secondsLeft == 0);
     const QString resend = m_secondsLeft == 0 ? QStringLiteral("Resend code")
                                               : QStringLiteral("Resend in %1 s").arg(m_secondsLeft);
-    m_resend->setText(resend);
-    m_resend->setAccessibleName(resend);
+    Widgets::setButtonText(m_resend, resend);
 }
 
 void VerifyScreen::startCountdown(int seconds) {
@@ -131,55 +131,39 @@ void VerifyScreen::verifyIfComplete() {
         verify();
 }
 
-QCoro::Task<void> VerifyScreen::send() {
+void VerifyScreen::send() {
     if (m_busy)
-        co_return;
-    QPointer<VerifyScreen> self(this);
-    auto verification = m_verification;
-    const QString purpose = m_purpose;
-    setBusy(true);
-    try {
-        const OtpSent sent = co_await verification->send(purpose);
-        if (self) {
+        return;
+    screenAction(
+        this, [this](bool busy) { setBusy(busy); },
+        [verification = m_verification, purpose = m_purpose] { return verification->send(purpose); },
+        [this](OtpSent sent) {
             m_sentTo = sent.to;
             m_sent = true;
-            m_sentNote->setText(
-                QStringLiteral("Code sent to ") + m_sentTo +
-                QStringLiteral(". It expires in 5 minutes. Not there? Check your spam or junk folder."));
+            m_sentNote->setText(QStringLiteral("Code sent to ") + m_sentTo +
+                                QStringLiteral(". It expires in 5 minutes. Not there? Check your spam or junk folder."));
             startCountdown(static_cast<int>(sent.resendAfter.count()));
             m_code->setFocus();
-        }
-    } catch (...) {
-        if (self)
-            showError(this, std::current_exception());
-    }
-    if (self)
-        setBusy(false);
+        });
 }
 
-QCoro::Task<void> VerifyScreen::verify() {
+void VerifyScreen::verify() {
     // A sixth digit typed while a check runs must not start a second, overlapping one.
     if (m_busy || m_code->text().size() != kCodeLength)
-        co_return;
+        return;
     QPointer<VerifyScreen> self(this);
-    auto verification = m_verification;
-    auto gate = m_gate;
-    const QString code = m_code->text();
-    const QString purpose = m_purpose;
-    setBusy(true);
-    try {
-        co_await verification->verify(code, purpose);
-        // The gate turns ready and the router leaves this page by itself.
-        co_await gate->refresh();
-    } catch (...) {
-        if (self) {
-            // Emptied so that the next six digits start a new attempt.
-            m_code->clear();
-            showError(this, std::current_exception());
-        }
-    }
-    if (self)
-        setBusy(false);
+    runBusy(this,
+            BusyHooks{[this](bool busy) { setBusy(busy); },
+                      [self](std::exception_ptr failure) {
+                          if (!self)
+                              return;
+                          // Emptied so that the next six digits start a new attempt.
+                          self->m_code->clear();
+                          showError(self.data(), failure);
+                      }},
+            [verification = m_verification, gate = m_gate, code = m_code->text(), purpose = m_purpose] {
+                return verifyThenRefresh(verification, gate, code, purpose);
+            });
 }
 
 QCoro::Task<void> VerifyScreen::signOut() {

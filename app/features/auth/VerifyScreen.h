@@ -31,8 +31,8 @@ class VerifyScreen final : public QWidget {
     void startCountdown(int seconds);
     void tick();
     void verifyIfComplete();
-    QCoro::Task<void> send();
-    QCoro::Task<void> verify();
+    void send();
+    void verify();
     QCoro::Task<void> signOut();
 
     std::shared_ptr<VerificationRepository> m_verification;

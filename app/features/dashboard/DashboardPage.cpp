@@ -1,6 +1,7 @@
 #include "features/dashboard/DashboardPage.h"
 
-#include "core/theme/AppTheme.h"
+#include "core/async/SignalWait.h"
+#include "core/router/Routes.h"
 #include "core/theme/BottomSheet.h"
 #include "core/theme/BrandLogo.h"
 #include "core/theme/Card.h"
@@ -8,11 +9,10 @@
 #include "core/theme/Icons.h"
 #include "core/theme/MessageBar.h"
 #include "core/theme/Spinner.h"
+#include "core/theme/Widgets.h"
 #include "core/ui/Router.h"
 #include "data/providers/DashboardProviders.h"
-#include "features/account/AccountMenu.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -27,14 +27,7 @@ constexpr int kColumnWidth = 720;
 constexpr int kBarHeight = 68;
 constexpr int kLogoHeight = 46;
 
-QLabel* label(const QString& text, const QString& role, const QString& objectName, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(objectName);
-    l->setProperty("role", role);
-    l->setWordWrap(true);
-    l->setAccessibleName(text);
-    return l;
-}
+using Widgets::label;
 
 // Clears a layout of the widgets a previous state put there.
 void clear(QVBoxLayout* layout) {
@@ -64,8 +57,8 @@ const QList<DashboardPage::InterviewKind>& DashboardPage::interviewKinds() {
     return kinds;
 }
 
-DashboardPage::DashboardPage(Router& router, Container& container, QWidget* parent)
-    : QWidget(parent), m_router(router), m_container(container) {
+DashboardPage::DashboardPage(Router& router, Container& container, AccountAction accountAction, QWidget* parent)
+    : QWidget(parent), m_router(router), m_container(container), m_accountAction(std::move(accountAction)) {
     setObjectName(QStringLiteral("dashboardPage"));
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
@@ -95,16 +88,14 @@ DashboardPage::DashboardPage(Router& router, Container& container, QWidget* pare
         list->addWidget(card);
     };
     pushCard(QStringLiteral("profileCard"), QStringLiteral("Your CV and profile"),
-             QStringLiteral("Upload your CV and confirm your experience for personalised questions"),
-             QStringLiteral("/profile"));
+             QStringLiteral("Upload your CV and confirm your experience for personalised questions"), Routes::profile);
     pushCard(QStringLiteral("uspsCard"), QStringLiteral("Your USPs"),
-             QStringLiteral("Your strongest five points, backed by your CV"), QStringLiteral("/usps"));
+             QStringLiteral("Your strongest five points, backed by your CV"), Routes::usps);
     pushCard(QStringLiteral("jobsCard"), QStringLiteral("Target jobs"),
-             QStringLiteral("Job description and person specification analysis"), QStringLiteral("/jobs"));
+             QStringLiteral("Job description and person specification analysis"), Routes::jobs);
 
     list->addSpacing(8);
-    list->addWidget(label(QStringLiteral("Full interviews"), QStringLiteral("title"),
-                          QStringLiteral("fullInterviewsHeading"), column));
+    list->addWidget(Widgets::heading(QStringLiteral("Full interviews"), QStringLiteral("fullInterviewsHeading"), column));
     for (const InterviewKind& kind : interviewKinds()) {
         auto* card = new Card(kind.title, kind.subtitle, column);
         card->setObjectName(kind.wire + QStringLiteral("InterviewCard"));
@@ -113,14 +104,13 @@ DashboardPage::DashboardPage(Router& router, Container& container, QWidget* pare
         list->addWidget(card);
     }
     pushCard(QStringLiteral("historyCard"), QStringLiteral("Your interviews and reports"),
-             QStringLiteral("Finished interviews and practice questions, with their feedback"),
-             QStringLiteral("/history"));
+             QStringLiteral("Finished interviews and practice questions, with their feedback"), Routes::history);
 
     list->addSpacing(8);
     auto* headingRow = new QHBoxLayout;
-    headingRow->addWidget(label(QStringLiteral("Practise question by question"), QStringLiteral("title"),
-                                QStringLiteral("practiseHeading"), column),
-                          1);
+    headingRow->addWidget(
+        Widgets::heading(QStringLiteral("Practise question by question"), QStringLiteral("practiseHeading"), column),
+        1);
     // A desktop has no pull gesture: this button (and F5) reloads the pathways instead.
     auto* refreshButton = new QToolButton(column);
     refreshButton->setObjectName(QStringLiteral("refreshPathwaysButton"));
@@ -180,7 +170,8 @@ QWidget* DashboardPage::buildAppBar() {
     row->addWidget(new BrandLogo(logoWidth, BrandLogo::Asset::Header, bar), 0,
                    Qt::AlignLeft | Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(new AccountMenu(m_router, m_container, bar), 0, Qt::AlignVCenter);
+    if (m_accountAction)
+        row->addWidget(m_accountAction(bar), 0, Qt::AlignVCenter);
     return bar;
 }
 
@@ -202,13 +193,10 @@ void DashboardPage::showPathways() {
                                        m_pathwaySection));
         return;
     }
-    for (const QJsonObject& pathway : m_pathways.data().value_or(QList<QJsonObject>())) {
-        const QString code = pathway.value(QStringLiteral("code")).toString();
-        auto* card = new Card(pathway.value(QStringLiteral("name")).toString(),
-                              pathway.value(QStringLiteral("description")).toString(), m_pathwaySection);
-        card->setObjectName(QStringLiteral("pathwayCard_") + code);
-        connect(card, &Card::clicked, this,
-                [this, code] { m_router.push(QStringLiteral("/practice?pathway=") + code); });
+    for (const Pathway& pathway : m_pathways.data().value_or(QList<Pathway>())) {
+        auto* card = new Card(pathway.name, pathway.description, m_pathwaySection);
+        card->setObjectName(QStringLiteral("pathwayCard_") + pathway.code);
+        connect(card, &Card::clicked, this, [this, code = pathway.code] { m_router.push(Routes::practiceFor(code)); });
         m_pathwayRows->addWidget(card);
     }
 }
@@ -219,26 +207,20 @@ QCoro::Task<void> DashboardPage::startInterview(InterviewKind kind) {
     QPointer<DashboardPage> self(this);
     m_choosing = true;
     Container& container = m_container;
-    Watch<QList<QJsonObject>> pathways = container.watch(pathwaysProvider);
-    while (pathways.isLoading()) {
-        co_await qCoro(pathways.notifier(), &AsyncEntryBase::changed);
-        if (!self)
+    Watch<QList<Pathway>> pathways = container.watch(pathwaysProvider);
+    // The wait ends with the page: a load that never settles must not hold this coroutine (and the
+    // watch that keeps the entry alive) for ever.
+    while (pathways.isLoading())
+        if (!co_await nextSignalWhile(this, pathways.notifier(), &AsyncEntryBase::changed) || !self)
             co_return;
-    }
-    if (!self)
-        co_return;
     m_choosing = false;
     if (const std::exception_ptr error = pathways.error()) {
         showError(this, error);
         co_return;
     }
-    auto* sheet =
-        new BottomSheet(kind.title + QStringLiteral(": which interview are you preparing for?"), this);
-    for (const QJsonObject& pathway : pathways.data().value_or(QList<QJsonObject>())) {
-        const QString code = pathway.value(QStringLiteral("code")).toString();
-        sheet->addOption(pathway.value(QStringLiteral("name")).toString(), code,
-                         QStringLiteral("sheetPathway_") + code);
-    }
+    auto* sheet = new BottomSheet(kind.title + QStringLiteral(": which interview are you preparing for?"), this);
+    for (const Pathway& pathway : pathways.data().value_or(QList<Pathway>()))
+        sheet->addOption(pathway.name, pathway.code, QStringLiteral("sheetPathway_") + pathway.code);
     m_choosing = true;
     const std::shared_ptr<DialogService> dialogs = container.read(dialogServiceProvider);
     const std::optional<QString> code = co_await dialogs->choose(sheet);
@@ -246,5 +228,5 @@ QCoro::Task<void> DashboardPage::startInterview(InterviewKind kind) {
         co_return;
     m_choosing = false;
     if (code)
-        m_router.push(QStringLiteral("/interview/") + kind.wire + QStringLiteral("?pathway=") + *code);
+        m_router.push(Routes::interview(kind.wire, *code));
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/container/Container.h"
+#include "domain/questions/Pathway.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class QVBoxLayout;
 class Router;
@@ -15,7 +16,10 @@ class Router;
 class DashboardPage final : public QWidget {
     Q_OBJECT
   public:
-    DashboardPage(Router& router, Container& container, QWidget* parent = nullptr);
+    // Makes the app bar's one action (the account menu), given its parent.
+    using AccountAction = std::function<QWidget*(QWidget* parent)>;
+
+    DashboardPage(Router& router, Container& container, AccountAction accountAction, QWidget* parent = nullptr);
 
     // Reloads the pathways and returns at once, without waiting for the reload.
     void refresh();
@@ -35,7 +39,8 @@ class DashboardPage final : public QWidget {
 
     Router& m_router;
     Container& m_container;
-    Watch<QList<QJsonObject>> m_pathways;
+    AccountAction m_accountAction;
+    Watch<QList<Pathway>> m_pathways;
     QWidget* m_pathwaySection = nullptr;
     QVBoxLayout* m_pathwayRows = nullptr;
     bool m_choosing = false;

@@ -1,6 +1,6 @@
 #include "features/legal/PrivacyNoticePage.h"
 
-#include "core/theme/FormPage.h"
+#include "core/ui/FormPage.h"
 #include "core/ui/Router.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,9 @@
 #include "features/onboarding/WelcomePage.h"
 
+#include "core/router/Routes.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/BrandLogo.h"
-#include "core/theme/FormPage.h"
+#include "core/ui/FormPage.h"
 #include "core/ui/Router.h"
 
 #include <QHBoxLayout>
@@ -47,11 +48,11 @@ WelcomePage::WelcomePage(Router& router, QWidget* parent) : QWidget(parent) {
     QPointer<Router> r(&router);
     connect(create, &QPushButton::clicked, this, [r] {
         if (r)
-            r->go(QStringLiteral("/sign-in?new=1"));
+            r->go(Routes::signInFor(true));
     });
     connect(signIn, &QPushButton::clicked, this, [r] {
         if (r)
-            r->go(QStringLiteral("/sign-in"));
+            r->go(Routes::signIn);
     });
     FormPage::build(this, {logoRow, intro, create, signIn, small});
 }

@@ -77,7 +77,7 @@ TEST_F(Repositories, APasswordResetStopsAtTheFirstRefusedStep) {
     EXPECT_EQ(verify.value(s("type")), s("recovery"));
     EXPECT_EQ(server.count("POST", s("/auth/v1/logout")), 0);
     // Still signed in by the recovery code with the old password.
-    EXPECT_TRUE(auth.session());
+    EXPECT_TRUE(shared()->currentSession());
 }
 
 TEST_F(Repositories, DeletingTheAccountSendsTheConfirmWordAndSignsOutOnlyAfterTheServerAgreed) {
@@ -86,14 +86,14 @@ TEST_F(Repositories, DeletingTheAccountSendsTheConfirmWordAndSignsOutOnlyAfterTh
     server.set("POST", s("/functions/v1/delete-account"),
                CannedReply::json(500, QJsonObject{{s("error"), s("boom")}}));
     EXPECT_EQ(failureOf(auth.deleteAccount()), s("Something went wrong. Please try again."));
-    EXPECT_TRUE(auth.session());
+    EXPECT_TRUE(shared()->currentSession());
     EXPECT_EQ(server.last().json(), QJsonValue(QJsonObject{{s("confirm"), s("DELETE")}}));
 
     server.set("POST", s("/functions/v1/delete-account"),
                CannedReply::json(200, QJsonObject{{s("deleted"), true}}));
     server.on("POST", s("/auth/v1/logout"), CannedReply::empty(204));
     EXPECT_EQ(failureOf(auth.deleteAccount()), QString());
-    EXPECT_FALSE(auth.session());
+    EXPECT_FALSE(shared()->currentSession());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "RecordingServer.h"
-#include "app/backend/BackendClient.h"
-#include "app/core/async/Clock.h"
+#include "backend/BackendClient.h"
+#include "core/async/Clock.h"
 #include "tests/support/FakeSecureStore.h"
 #include "tests/support/TestSupport.h"
 

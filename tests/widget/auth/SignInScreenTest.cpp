@@ -1,6 +1,7 @@
 #include "AuthTestKit.h"
 
 #include "core/ui/Router.h"
+#include "domain/account/AccountRules.h"
 #include "features/auth/AuthField.h"
 #include "features/auth/SignInScreen.h"
 
@@ -80,7 +81,7 @@ TEST_F(SignInPage, AddressesFollowTheOneEmailRule) {
                          Case{"a@.uk", false}, Case{"a@..uk", true}, Case{"a@b.", false},
                          Case{"a@@b.uk", false}, Case{"", false}, Case{"a@b.uk x", false}}) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(isValidEmail(s(c.text)), c.valid);
+        EXPECT_EQ(AccountRules::isValidEmail(s(c.text)), c.valid);
     }
     open(s("/sign-in"));
     type(email(), s("no-at-sign.uk"));

@@ -2,7 +2,7 @@
 #include "backend/BackendErrors.h"
 #include "core/async/Clock.h"
 #include "core/config/AppSettings.h"
-#include "core/errors/AppFailure.h"
+#include "data/BackendFailure.h"
 #include "core/theme/MessageBar.h"
 #include "core/theme/Spinner.h"
 #include "core/ui/Router.h"
@@ -236,7 +236,7 @@ TEST_F(AccountServer, DeletingTheAccountLeadsToTheWelcomePageAndTheAccountIsGone
         test::await(h.client()->signInWithPassword(email, password));
         FAIL() << "signed in to a deleted account";
     } catch (...) {
-        EXPECT_EQ(AppFailure::from(std::current_exception()).message(),
+        EXPECT_EQ(BackendFailure::from(std::current_exception()).message(),
                   QStringLiteral("Email or password is incorrect."));
     }
 }

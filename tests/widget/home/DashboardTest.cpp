@@ -22,15 +22,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QJsonObject pathway(const QString& code, const QString& name,
-                    std::optional<QString> description = std::nullopt) {
-    QJsonObject row{{QStringLiteral("code"), code}, {QStringLiteral("name"), name}};
-    if (description)
-        row.insert(QStringLiteral("description"), *description);
-    return row;
+Pathway pathway(const QString& code, const QString& name, const QString& description = {}) {
+    return Pathway{code, name, description};
 }
 
-QList<QJsonObject> twoPathways() {
+QList<Pathway> twoPathways() {
     return {pathway(QStringLiteral("st3"), QStringLiteral("ST3 Specialty Training"),
                     QStringLiteral("Entry to ST3.")),
             pathway(QStringLiteral("locum_consultant"), QStringLiteral("Locum Consultant"))};
@@ -38,21 +34,21 @@ QList<QJsonObject> twoPathways() {
 
 // The pathway entry answers from `rows` after `delay` of virtual time (none: at once), counting loads.
 struct FakePathways {
-    QList<QJsonObject> rows;
+    QList<Pathway> rows;
     bool fail = false;
     int loads = 0;
 };
 
-QCoro::Task<QList<QJsonObject>> answer(FakePathways* fake) {
+QCoro::Task<QList<Pathway>> answer(FakePathways* fake) {
     ++fake->loads;
     if (fake->fail)
         throw std::runtime_error("offline");
-    co_return QList<QJsonObject>(fake->rows);
+    co_return QList<Pathway>(fake->rows);
 }
 
 void useFake(test::AppHarness& h, FakePathways* fake) {
     h.app->container().overrideWith(pathwaysProvider,
-                                    std::function<QCoro::Task<QList<QJsonObject>>(Container&)>(
+                                    std::function<QCoro::Task<QList<Pathway>>(Container&)>(
                                         [fake](Container&) { return answer(fake); }));
 }
 
@@ -186,8 +182,8 @@ TEST(Dashboard, ShowsASpinnerWhileThePathwaysLoad) {
     // A load that waits on the virtual clock, so the loading state stays until the test moves time.
     ManualClock* clock = h.clock;
     h.app->container().overrideWith(
-        pathwaysProvider, std::function<QCoro::Task<QList<QJsonObject>>(Container&)>([clock](Container&) {
-            return [](ManualClock* c) -> QCoro::Task<QList<QJsonObject>> {
+        pathwaysProvider, std::function<QCoro::Task<QList<Pathway>>(Container&)>([clock](Container&) {
+            return [](ManualClock* c) -> QCoro::Task<QList<Pathway>> {
                 co_await c->delay(5s);
                 co_return twoPathways();
             }(clock);

@@ -6,7 +6,7 @@
 #include "core/security/DeviceIdentity.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/BrandLogo.h"
-#include "core/theme/FormPage.h"
+#include "core/ui/FormPage.h"
 #include "core/theme/MessageBar.h"
 #include "core/ui/Router.h"
 #include "data/providers/CoreProviders.h"

@@ -1,5 +1,6 @@
-#include "core/theme/FormPage.h"
+#include "core/ui/FormPage.h"
 
+#include "core/router/Routes.h"
 #include "core/theme/Icons.h"
 #include "core/ui/Router.h"
 
@@ -33,14 +34,14 @@ QWidget* backOrHome(Router& router, QWidget* parent) {
         button->setAccessibleName(QStringLiteral("Home"));
         QObject::connect(button, &QToolButton::clicked, button, [r] {
             if (r)
-                r->go(QStringLiteral("/dashboard"));
+                r->go(Routes::dashboard);
         });
     }
     button->setIconSize(QSize(24, 24));
     return button;
 }
 
-QWidget* appBar(const QString& title, Router* router, QWidget* parent) {
+QWidget* appBar(const QString& title, Router* router, QWidget* parent, QLabel** titleLabel) {
     auto* bar = new QWidget(parent);
     bar->setObjectName(QStringLiteral("appBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
@@ -54,17 +55,20 @@ QWidget* appBar(const QString& title, Router* router, QWidget* parent) {
     label->setObjectName(QStringLiteral("appBarTitle"));
     label->setAccessibleName(title);
     row->addWidget(label, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    if (titleLabel)
+        *titleLabel = label;
     return bar;
 }
 
-void build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title, Router* router) {
+QLabel* build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title, Router* router) {
+    QLabel* titleLabel = nullptr;
     page->setProperty("page", true);
     page->setAttribute(Qt::WA_StyledBackground);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     if (title)
-        outer->addWidget(appBar(*title, router, page));
+        outer->addWidget(appBar(*title, router, page, &titleLabel));
 
     auto* scroll = new QScrollArea(page);
     scroll->setObjectName(QStringLiteral("formScroll"));
@@ -88,6 +92,7 @@ void build(QWidget* page, const QList<QWidget*>& children, const std::optional<Q
     centring->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
+    return titleLabel;
 }
 
 } // namespace FormPage

@@ -1,7 +1,10 @@
-#include "app/backend/BackendErrors.h"
-#include "core/errors/AppFailure.h"
+#include "backend/BackendErrors.h"
+#include "data/BackendFailure.h"
+#include "tests/support/TestSupport.h"
 
+#include <QCoroTimer>
 #include <QJsonObject>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,7 +69,7 @@ std::vector<Case> cases() {
     };
 }
 
-TEST(AppFailureFrom, MapsEveryKindOfError) {
+TEST(BackendFailureFrom, MapsEveryKindOfError) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         std::exception_ptr thrown;
@@ -75,7 +78,7 @@ TEST(AppFailureFrom, MapsEveryKindOfError) {
         } catch (...) {
             thrown = std::current_exception();
         }
-        const AppFailure failure = AppFailure::from(thrown);
+        const AppFailure failure = BackendFailure::from(thrown);
         EXPECT_EQ(failure.kind(), c.kind);
         EXPECT_EQ(failure.code(), c.code);
         EXPECT_EQ(failure.message(), c.message);
@@ -83,7 +86,7 @@ TEST(AppFailureFrom, MapsEveryKindOfError) {
     }
 }
 
-TEST(AppFailureFrom, EveryRuleCodeHasItsSentence) {
+TEST(BackendFailureFrom, EveryRuleCodeHasItsSentence) {
     const std::vector<std::pair<const char*, const char*>> table{
         {"cooldown", "Please wait a minute before asking for another code."},
         {"rate_limited", "Too many codes requested. Try again in an hour."},
@@ -98,11 +101,73 @@ TEST(AppFailureFrom, EveryRuleCodeHasItsSentence) {
     for (const auto& [code, sentence] : table) {
         const QString c = QString::fromUtf8(code);
         const AppFailure viaData =
-            AppFailure::from(std::make_exception_ptr(DataApiError(400, QStringLiteral("P0001"), c)));
-        const AppFailure viaFunction = AppFailure::from(std::make_exception_ptr(FunctionError(400, errorBody(code), false)));
+            BackendFailure::from(std::make_exception_ptr(DataApiError(400, QStringLiteral("P0001"), c)));
+        const AppFailure viaFunction = BackendFailure::from(std::make_exception_ptr(FunctionError(400, errorBody(code), false)));
         EXPECT_EQ(viaData.message(), QString::fromUtf8(sentence)) << code;
         EXPECT_EQ(viaFunction.message(), QString::fromUtf8(sentence)) << code;
         EXPECT_EQ(viaFunction.code(), c);
+    }
+}
+
+// The guard must rethrow each failure as the type of its kind: a caller that catches only
+// RuleFailure (to react to one rule code) or only NetworkFailure (to retry) must see it.
+QCoro::Task<int> failWith(std::function<void()> raise) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    raise();
+    co_return 0;
+}
+
+TEST(BackendFailureGuard, RethrowsEachFailureAsTheTypeOfItsKind) {
+    struct GuardCase {
+        const char* name;
+        std::function<void()> raise;
+        AppFailure::Kind kind;
+    };
+    const std::vector<GuardCase> table{
+        {"function rule", [] { throw FunctionError(400, errorBody("wrong_code"), false); }, AppFailure::Kind::Rule},
+        {"auth", [] { throw AuthError(400, QStringLiteral("invalid_credentials"), {}); }, AppFailure::Kind::Auth},
+        {"transport", [] { throw TransportError(QStringLiteral("refused")); }, AppFailure::Kind::Network},
+        {"repository's own rule", [] { throw RuleFailure(QStringLiteral("own"), QStringLiteral("Own.")); },
+         AppFailure::Kind::Rule},
+    };
+    for (const GuardCase& c : table) {
+        SCOPED_TRACE(c.name);
+        std::optional<AppFailure::Kind> caughtAs;
+        QString code;
+        auto run = [&]() -> QCoro::Task<void> {
+            try {
+                co_await guardFailures([raise = c.raise] { return failWith(raise); });
+            } catch (const RuleFailure& f) {
+                caughtAs = AppFailure::Kind::Rule;
+                code = f.code();
+            } catch (const AuthFailure&) {
+                caughtAs = AppFailure::Kind::Auth;
+            } catch (const NetworkFailure&) {
+                caughtAs = AppFailure::Kind::Network;
+            } catch (const AppFailure&) {
+                // A sliced failure lands here, which is the fault this test is for.
+            }
+        };
+        test::await(run());
+        ASSERT_TRUE(caughtAs.has_value());
+        EXPECT_EQ(*caughtAs, c.kind);
+        if (c.kind == AppFailure::Kind::Rule)
+            EXPECT_FALSE(code.isEmpty());
+    }
+}
+
+TEST(AppFailureFrom, KeepsTheKindAndSaysUnreachableForAnythingElse) {
+    const AppFailure rule = AppFailure::from(std::make_exception_ptr(RuleFailure(QStringLiteral("x"), QStringLiteral("X."))));
+    EXPECT_TRUE(rule.isRule(QStringLiteral("x")));
+    EXPECT_EQ(rule.message(), QStringLiteral("X."));
+    const AppFailure other = AppFailure::from(std::make_exception_ptr(std::runtime_error("raw")));
+    EXPECT_EQ(other.kind(), AppFailure::Kind::Network);
+    EXPECT_EQ(other.message(), QStringLiteral("Could not reach Panelwise. Check your connection and try again."));
+    try {
+        rule.raise();
+        FAIL() << "raise() returned";
+    } catch (const RuleFailure& f) {
+        EXPECT_EQ(f.code(), QStringLiteral("x"));
     }
 }
 

@@ -1,0 +1,56 @@
+#include "core/theme/Widgets.h"
+
+#include "core/theme/AppTheme.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace Widgets {
+
+QPushButton* button(const QString& objectName, const QString& text, ButtonRole role, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setAccessibleName(text);
+    switch (role) {
+    case ButtonRole::Filled:
+        AppTheme::makeFilled(b);
+        break;
+    case ButtonRole::Outlined:
+        AppTheme::makeOutlined(b);
+        break;
+    case ButtonRole::Text:
+        AppTheme::makeText(b);
+        break;
+    case ButtonRole::Compact:
+        AppTheme::compactButton(b);
+        break;
+    }
+    return b;
+}
+
+void setButtonText(QPushButton* button, const QString& text) {
+    button->setText(text);
+    button->setAccessibleName(text);
+}
+
+QLabel* label(const QString& text, const QString& role, const QString& objectName, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(objectName);
+    l->setProperty("role", role);
+    l->setWordWrap(true);
+    l->setAccessibleName(text);
+    return l;
+}
+
+QLabel* heading(const QString& text, const QString& objectName, QWidget* parent) {
+    QLabel* l = label(text, QStringLiteral("title"), objectName, parent);
+    l->setAccessibleDescription(QStringLiteral("Heading"));
+    return l;
+}
+
+void setLabelText(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setAccessibleName(text);
+}
+
+} // namespace Widgets

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The app's small building blocks, each with its object name (for tests) and its accessible name
+// (for screen readers) set once, here.
+namespace Widgets {
+
+enum class ButtonRole { Filled, Outlined, Text, Compact };
+
+QPushButton* button(const QString& objectName, const QString& text, ButtonRole role, QWidget* parent = nullptr);
+// Changes a button's text and what a screen reader says for it together.
+void setButtonText(QPushButton* button, const QString& text);
+
+// A word-wrapped label in one of the style sheet's text roles ("title", "heading", "body", "small").
+QLabel* label(const QString& text, const QString& role, const QString& objectName, QWidget* parent = nullptr);
+// A section heading: a "title" label that screen readers announce as a heading.
+QLabel* heading(const QString& text, const QString& objectName, QWidget* parent = nullptr);
+// Changes a label's text and its accessible name together.
+void setLabelText(QLabel* label, const QString& text);
+
+} // namespace Widgets
