@@ -10,7 +10,7 @@ ServerContext::ServerContext(ServerOptions opts, std::filesystem::path data, std
       db((dataDir / "panelwise.db").string()),
       schema(SchemaRegistry::standard()),
       jwt(secret),
-      mailer(dataDir / "outbox", clock) {}
+      outbox(dataDir / "outbox", clock) {}
 
 std::string ServerContext::digest(const std::string& purpose, const std::string& value) const {
     return crypto::hex(crypto::hmacSha256(secret, purpose + "\n" + value));

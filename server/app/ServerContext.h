@@ -4,7 +4,7 @@
 #include "core/Jwt.h"
 #include "db/Database.h"
 #include "db/SchemaRegistry.h"
-#include "mail/Mailer.h"
+#include "mail/Outbox.h"
 
 #include <filesystem>
 #include <string>
@@ -19,7 +19,9 @@ struct ServerContext {
     Database db;
     SchemaRegistry schema;
     Jwt jwt;
-    Mailer mailer;
+    Outbox outbox;
+    // Where emails go: the outbox, unless a test put its own mailer in.
+    Mailer* mailer = &outbox;
 
     ServerContext(ServerOptions opts, std::filesystem::path data, std::string base, std::string key);
 

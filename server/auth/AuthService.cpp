@@ -139,7 +139,7 @@ void AuthService::sendConfirmation(const std::string& userId, const std::string&
     const std::string link = _ctx.baseUrl + "/auth/v1/verify?token=" + token +
                              "&type=signup&redirect_to=" + http::urlEncode(allowedRedirect(redirectTo));
     _ctx.db.execute("UPDATE users SET confirmation_sent_at = ? WHERE id = ?", {_ctx.clock.nowIso(), userId});
-    if (!_ctx.mailer.send(email, "Confirm your Panelwise account",
+    if (!_ctx.mailer->send(email, "Confirm your Panelwise account",
                           "Welcome to Panelwise.\n\nFollow this link to confirm your email address:\n" + link +
                               "\n\nIf you did not create an account, ignore this email.\n"))
         throw ApiError::auth(500, "unexpected_failure", "Error sending confirmation email");
@@ -344,7 +344,7 @@ void AuthService::sendRecoveryCode(const json& body) {
     const std::string userId = textOf(rows.front()[0]);
     const std::string code = newEmailToken(userId, "recovery", crypto::randomDigits(6));
     _ctx.db.execute("UPDATE users SET recovery_sent_at = ? WHERE id = ?", {_ctx.clock.nowIso(), userId});
-    if (!_ctx.mailer.send(email, "Your Panelwise password reset code",
+    if (!_ctx.mailer->send(email, "Your Panelwise password reset code",
                           "Your code to reset your Panelwise password is: " + code +
                               "\n\nIt expires in 1 hour. If you did not ask for it, ignore this email.\n"))
         throw ApiError::auth(500, "unexpected_failure", "Error sending recovery email");

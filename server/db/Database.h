@@ -17,6 +17,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(_mutex); }
+    // The lock only if no other thread holds it: lets a check see that slow work runs unlocked.
+    std::unique_lock<std::recursive_mutex> tryLock() { return std::unique_lock(_mutex, std::try_to_lock); }
     sqlite3* handle() { return _db; }
 
     void exec(const std::string& sql);

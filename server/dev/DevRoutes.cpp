@@ -45,11 +45,11 @@ void registerDevRoutes(httplib::Server& server, ServerContext& ctx) {
     auto guarded = [](http::Handler h) { return http::guarded(Service::Dev, std::move(h)); };
     server.Get("/_dev/mail", guarded([&ctx](const auto& req, auto& res) {
         requireLoopback(req);
-        res.set_content(inboxPage(ctx.mailer.messages()), "text/html; charset=utf-8");
+        res.set_content(inboxPage(ctx.outbox.messages()), "text/html; charset=utf-8");
     }));
     server.Get("/_dev/mail.json", guarded([&ctx](const auto& req, auto& res) {
         requireLoopback(req);
-        http::sendJson(res, 200, ctx.mailer.messages());
+        http::sendJson(res, 200, ctx.outbox.messages());
     }));
     if (!ctx.options.testClock)
         return;

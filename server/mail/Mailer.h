@@ -1,23 +1,13 @@
 #pragma once
-#include <nlohmann/json.hpp>
-#include <filesystem>
-#include <mutex>
 #include <string>
 
-class Clock;
-
-// Every email the server sends lands in the outbox: one owner-only file per message, read by
-// developers on the loopback inbox page.
+// Sends the server's emails. The outbox is the one carrier of the server; tests put their own in
+// its place to watch what is sent and when.
 class Mailer {
 public:
-    Mailer(std::filesystem::path outbox, Clock& clock);
-    // False when the message could not be written (the caller reports a delivery failure).
-    bool send(const std::string& to, const std::string& subject, const std::string& body);
-    // Newest first: [{"id","to","subject","body","sent_at"}].
-    nlohmann::json messages() const;
-
-private:
-    std::filesystem::path _outbox;
-    Clock& _clock;
-    mutable std::mutex _mutex;
+    virtual ~Mailer() = default;
+    // False when the message could not be handed over (the caller reports a delivery failure).
+    // Writing a message is slow next to a database statement, so callers send only after their
+    // transaction has ended.
+    virtual bool send(const std::string& to, const std::string& subject, const std::string& body) = 0;
 };

@@ -1,4 +1,4 @@
-#include "mail/Mailer.h"
+#include "mail/Outbox.h"
 
 #include "core/Clock.h"
 #include "core/Crypto.h"
@@ -12,16 +12,16 @@
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-Mailer::Mailer(fs::path outbox, Clock& clock) : _outbox(std::move(outbox)), _clock(clock) {}
+Outbox::Outbox(fs::path dir, Clock& clock) : _dir(std::move(dir)), _clock(clock) {}
 
-bool Mailer::send(const std::string& to, const std::string& subject, const std::string& body) {
+bool Outbox::send(const std::string& to, const std::string& subject, const std::string& body) {
     const json message{{"to", to}, {"subject", subject}, {"body", body}, {"sent_at", _clock.nowIso()}};
     const std::string text = message.dump(2) + "\n";
     std::lock_guard guard(_mutex);
     const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-    const fs::path file = _outbox / (std::to_string(stamp) + "-" + crypto::newUuid() + ".json");
+    const fs::path file = _dir / (std::to_string(stamp) + "-" + crypto::newUuid() + ".json");
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
@@ -35,11 +35,11 @@ bool Mailer::send(const std::string& to, const std::string& subject, const std::
     return true;
 }
 
-json Mailer::messages() const {
+json Outbox::messages() const {
     std::lock_guard guard(_mutex);
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(_outbox, error))
+    for (const auto& entry : fs::directory_iterator(_dir, error))
         if (entry.path().extension() == ".json")
             files.push_back(entry.path());
     std::sort(files.rbegin(), files.rend());

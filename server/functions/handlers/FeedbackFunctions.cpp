@@ -46,24 +46,30 @@ json reportFeedback(FunctionCall& call) {
         values[i] = text(call.body, kFields[i]);
     Database& db = call.ctx.db;
     const std::int64_t now = call.ctx.clock.nowSeconds();
-    Transaction tx(db);
-    const auto recent = db.query("SELECT COUNT(*) FROM feedback_reports WHERE user_id = ? AND created_at > ?",
-                                 {call.caller.userId, now - 3600});
-    if (intOf(recent.front()[0]) >= kReportsPerHour)
-        throw ApiError::function(429, "report_limit");
     const std::string id = crypto::newUuid();
-    db.execute("INSERT INTO feedback_reports (id, user_id, reason, comment, question, content, where_seen, platform, "
-               "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               {id, call.caller.userId, reason.get<std::string>(), values[0], values[1], values[2], values[3],
-                values[4], now});
+    {
+        Transaction tx(db);
+        const auto recent = db.query("SELECT COUNT(*) FROM feedback_reports WHERE user_id = ? AND created_at > ?",
+                                     {call.caller.userId, now - 3600});
+        if (intOf(recent.front()[0]) >= kReportsPerHour)
+            throw ApiError::function(429, "report_limit");
+        db.execute("INSERT INTO feedback_reports (id, user_id, reason, comment, question, content, where_seen, "
+                   "platform, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   {id, call.caller.userId, reason.get<std::string>(), values[0], values[1], values[2], values[3],
+                    values[4], now});
+        tx.commit();
+    }
     const std::string body = "Report " + id + "\nFrom: " + call.caller.email + "\nReason: " +
                              reason.get<std::string>() + "\nWhere: " + values[3] + "\nPlatform: " + values[4] +
                              "\n\nComment:\n" + values[0] + "\n\nQuestion:\n" + values[1] + "\n\nContent:\n" +
                              values[2] + "\n";
-    if (!call.ctx.mailer.send(PANELWISE_SUPPORT_EMAIL, "Panelwise content report (" + reason.get<std::string>() + ")",
-                              body))
+    // Sent after the commit so that the slow write holds no lock; a report that support never
+    // received is taken back and does not count against the hourly limit.
+    if (!call.ctx.mailer->send(PANELWISE_SUPPORT_EMAIL,
+                               "Panelwise content report (" + reason.get<std::string>() + ")", body)) {
+        db.execute("DELETE FROM feedback_reports WHERE id = ?", {id});
         throw ApiError::function(424, "delivery_failed");
-    tx.commit();
+    }
     return json{{"id", id}};
 }
 } // namespace

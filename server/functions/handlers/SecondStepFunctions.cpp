@@ -50,28 +50,43 @@ json otpSend(FunctionCall& call) {
     Database& db = call.ctx.db;
     const Caller& caller = call.caller;
     const std::int64_t now = call.ctx.clock.nowSeconds();
-    Transaction tx(db);
-    if (const auto wait = lockedFor(db, caller.userId, now); wait > 0)
-        throw ApiError::function(429, "locked", {{"retry_after", wait}});
-    const auto last = db.query("SELECT MAX(at) FROM otp_sends WHERE session_id = ?", {caller.sessionId});
-    if (!isNull(last.front()[0]) && now - intOf(last.front()[0]) < kResendAfter)
-        throw ApiError::function(429, "cooldown", {{"retry_after", kResendAfter - (now - intOf(last.front()[0]))}});
-    const auto sent =
-        db.query("SELECT COUNT(*) FROM otp_sends WHERE user_id = ? AND at > ?", {caller.userId, now - kSendWindow});
-    if (intOf(sent.front()[0]) >= kSendsPerWindow)
-        throw ApiError::function(429, "rate_limited");
     const std::string code = crypto::randomDigits(6);
-    db.execute("INSERT OR REPLACE INTO otp_codes (session_id, user_id, purpose, code_hash, created_at, attempts, dead) "
-               "VALUES (?, ?, ?, ?, ?, 0, 0)",
-               {caller.sessionId, caller.userId, purpose, codeDigest(call.ctx, caller.sessionId, code), now});
-    db.execute("INSERT INTO otp_sends (user_id, session_id, at) VALUES (?, ?, ?)",
-               {caller.userId, caller.sessionId, now});
-    if (!call.ctx.mailer.send(caller.email, "Your Panelwise sign-in code",
-                              "Your Panelwise sign-in code is: " + code +
-                                  "\n\nIt expires in 5 minutes. If you did not try to sign in, change your "
-                                  "password.\n"))
-        throw ApiError::function(424, "delivery_failed"); // rolled back: the send does not count
-    tx.commit();
+    const std::string codeHash = codeDigest(call.ctx, caller.sessionId, code);
+    std::int64_t sendId = 0;
+    {
+        Transaction tx(db);
+        if (const auto wait = lockedFor(db, caller.userId, now); wait > 0)
+            throw ApiError::function(429, "locked", {{"retry_after", wait}});
+        const auto last = db.query("SELECT MAX(at) FROM otp_sends WHERE session_id = ?", {caller.sessionId});
+        if (!isNull(last.front()[0]) && now - intOf(last.front()[0]) < kResendAfter)
+            throw ApiError::function(429, "cooldown",
+                                     {{"retry_after", kResendAfter - (now - intOf(last.front()[0]))}});
+        const auto sent = db.query("SELECT COUNT(*) FROM otp_sends WHERE user_id = ? AND at > ?",
+                                   {caller.userId, now - kSendWindow});
+        if (intOf(sent.front()[0]) >= kSendsPerWindow)
+            throw ApiError::function(429, "rate_limited");
+        db.execute("INSERT OR REPLACE INTO otp_codes (session_id, user_id, purpose, code_hash, created_at, attempts, "
+                   "dead) VALUES (?, ?, ?, ?, ?, 0, 0)",
+                   {caller.sessionId, caller.userId, purpose, codeHash, now});
+        sendId = intOf(db.query("INSERT INTO otp_sends (user_id, session_id, at) VALUES (?, ?, ?) RETURNING rowid",
+                                {caller.userId, caller.sessionId, now})
+                           .front()[0]);
+        tx.commit();
+    }
+    // The email is written after the commit: the slow file write holds no lock, and the code it
+    // carries is already valid when it arrives.
+    if (!call.ctx.mailer->send(caller.email, "Your Panelwise sign-in code",
+                               "Your Panelwise sign-in code is: " + code +
+                                   "\n\nIt expires in 5 minutes. If you did not try to sign in, change your "
+                                   "password.\n")) {
+        // Nobody received this code: forget it and its send, so the failure starts no cooldown
+        // and spends none of the hourly allowance.
+        Transaction undo(db);
+        db.execute("DELETE FROM otp_sends WHERE rowid = ?", {sendId});
+        db.execute("DELETE FROM otp_codes WHERE session_id = ? AND code_hash = ?", {caller.sessionId, codeHash});
+        undo.commit();
+        throw ApiError::function(424, "delivery_failed");
+    }
     return json{{"to", masked(caller.email)}, {"resend_after", kResendAfter}};
 }
 
