@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app.h"
+#include "app.h"
 #include "core/async/Clock.h"
 #include "tests/support/FakePlatform.h"
 

@@ -42,8 +42,10 @@ T await(QCoro::Task<T> task) {
     }
 }
 
-// Processes events until `condition` holds or `timeoutMs` of real time passed (for work that
-// crosses processes, such as a real server). Returns whether the condition held.
+// Processes events until `condition` holds or `timeoutMs` of real time passed. Only for work that
+// crosses processes or threads (a real server, a worker thread) and for queued events: anything
+// that waits on the app's clock is driven with ManualClock::advance, never by waiting here.
+// Returns whether the condition held.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 } // namespace test

@@ -39,8 +39,7 @@ QString redirectTarget(const QString& link) {
 class AccountJourney : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!server.running())
-            GTEST_SKIP() << "panelwise-server is not built";
+        ASSERT_TRUE(server.running()) << "panelwise-server did not start; it must be built with the tests";
         ASSERT_TRUE(h.start());
         // The app runs on virtual time ahead of the real clock; the server's test clock follows it.
         server.advanceClock(

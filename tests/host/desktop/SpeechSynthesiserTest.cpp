@@ -129,12 +129,22 @@ TEST_F(SpeechEvents, TwoUtterancesInTurn) {
                                    QStringLiteral("start"), QStringLiteral("completion")}));
 }
 
-TEST(SpeechWithoutHandlers, StatesAreHarmless) {
+TEST(SpeechWithoutHandlers, StatesBeforeTheHandlersLeaveNoTrace) {
     host::QtSpeechSynthesiser synthesiser;
     synthesiser.handleState(QTextToSpeech::Speaking);
     synthesiser.handleState(QTextToSpeech::Error, QStringLiteral("x"));
     synthesiser.handleState(QTextToSpeech::Ready);
-    SUCCEED();
+    // Handlers set afterwards see the next utterance from its start, and nothing of the earlier one.
+    QStringList events;
+    synthesiser.setHandlers({
+        [&] { events << QStringLiteral("start"); },
+        [&] { events << QStringLiteral("completion"); },
+        [&] { events << QStringLiteral("cancel"); },
+        [&](const QString& text) { events << QStringLiteral("error:") + text; },
+    });
+    synthesiser.handleState(QTextToSpeech::Speaking);
+    synthesiser.handleState(QTextToSpeech::Ready);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("start"), QStringLiteral("completion")}));
 }
 
 } // namespace

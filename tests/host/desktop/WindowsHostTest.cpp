@@ -1,5 +1,6 @@
 #include "host/WindowsHost.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,9 +94,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, DarkTitleBar,
                              return value ? "value_" + std::to_string(*value) : std::string("missing");
                          });
 
-TEST(WindowsSession, DoesNothingHarmfulElsewhere) {
-    const host::WindowsSession session;
-    SUCCEED();
+#ifndef Q_OS_WIN
+TEST(WindowsSession, ElsewhereLeavesTheWindowAsItWas) {
+    QWidget window;
+    const qsizetype children = window.children().size();
+    const QList<QByteArray> properties = window.dynamicPropertyNames();
+    {
+        const host::WindowsSession session;
+        host::followTitleBarTheme(&window);
+    }
+    EXPECT_EQ(window.children().size(), children);
+    EXPECT_EQ(window.dynamicPropertyNames(), properties);
+    // No native window is forced into being just to theme its title bar.
+    EXPECT_FALSE(window.testAttribute(Qt::WA_WState_Created));
 }
+#endif
 
 } // namespace

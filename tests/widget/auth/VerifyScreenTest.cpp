@@ -17,8 +17,7 @@ namespace {
 class VerifyPage : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!server.running())
-            GTEST_SKIP() << "panelwise-server is not built";
+        ASSERT_TRUE(server.running()) << "panelwise-server did not start; it must be built with the tests";
         ASSERT_TRUE(h.start());
         ASSERT_TRUE(test::alignServerClock(h, server));
         h.passOpeningHold();

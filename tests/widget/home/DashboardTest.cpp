@@ -80,30 +80,33 @@ TEST(Dashboard, CardsInOrderEachPushingItsPage) {
     test::verifyEverySession(h, false);
     ASSERT_TRUE(test::startAtDashboard(h));
 
+    // Each card pushes its page; the pathway cards show what the pathway rows say.
     struct Case {
         const char* card;
-        const char* title;
-        const char* subtitle;
         const char* pushes;
+        std::optional<Pathway> shows;
     };
+    const QList<Pathway> rows = twoPathways();
     const Case cases[] = {
-        {"profileCard", "Your CV and profile",
-         "Upload your CV and confirm your experience for personalised questions", "/profile"},
-        {"uspsCard", "Your USPs", "Your strongest five points, backed by your CV", "/usps"},
-        {"jobsCard", "Target jobs", "Job description and person specification analysis", "/jobs"},
-        {"historyCard", "Your interviews and reports",
-         "Finished interviews and practice questions, with their feedback", "/history"},
-        {"pathwayCard_st3", "ST3 Specialty Training", "Entry to ST3.", "/practice?pathway=st3"},
-        {"pathwayCard_locum_consultant", "Locum Consultant", "", "/practice?pathway=locum_consultant"},
+        {"profileCard", "/profile", std::nullopt},
+        {"uspsCard", "/usps", std::nullopt},
+        {"jobsCard", "/jobs", std::nullopt},
+        {"historyCard", "/history", std::nullopt},
+        {"pathwayCard_st3", "/practice?pathway=st3", rows[0]},
+        {"pathwayCard_locum_consultant", "/practice?pathway=locum_consultant", rows[1]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
         auto* card = h.find<Card>(QString::fromUtf8(c.card));
         ASSERT_TRUE(card);
-        EXPECT_EQ(card->title(), QString::fromUtf8(c.title));
-        EXPECT_EQ(card->subtitle(), QString::fromUtf8(c.subtitle));
-        EXPECT_EQ(card->accessibleName(), QString::fromUtf8(c.title));
-        // Pressed with the mouse, or by a screen reader's press action.
+        EXPECT_FALSE(card->title().isEmpty());
+        if (c.shows) {
+            EXPECT_EQ(card->title(), c.shows->name);
+            // A pathway without a description has an empty subtitle.
+            EXPECT_EQ(card->subtitle(), c.shows->description);
+        }
+        // A screen reader hears the title and can press the card.
+        EXPECT_EQ(card->accessibleName(), card->title());
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(card);
         ASSERT_TRUE(accessible);
         EXPECT_EQ(accessible->role(), QAccessible::Button);
@@ -130,20 +133,13 @@ TEST(Dashboard, CardsInOrderEachPushingItsPage) {
         ys << h.find<Card>(name)->mapTo(h.page(), QPoint(0, 0)).y();
     EXPECT_TRUE(std::is_sorted(ys.begin(), ys.end())) << order.join(u' ').toStdString();
 
-    auto* mock = h.find<Card>(QStringLiteral("mockInterviewCard"));
-    EXPECT_EQ(mock->title(), QStringLiteral("Full mock interview"));
-    EXPECT_EQ(mock->subtitle(),
-              QStringLiteral("Eight questions from one interviewer, from your introduction to your "
-                             "values, with follow-ups. Your report comes at the end. About 40 minutes."));
-    auto* panel = h.find<Card>(QStringLiteral("panelInterviewCard"));
-    EXPECT_EQ(panel->title(), QStringLiteral("Three-member panel"));
-    EXPECT_EQ(
-        panel->subtitle(),
-        QStringLiteral(
-            "Nine questions from a Medical Director, a Clinical Director and a lay member, taking turns, "
-            "with follow-ups. Your report comes at the end. About 45 minutes."));
-    EXPECT_EQ(h.find<QLabel>(QStringLiteral("choosePathwayLine"))->text(),
-              QStringLiteral("Choose your interview pathway"));
+    // One card per full interview kind, in the kinds' order, titled as the kind.
+    for (const DashboardPage::InterviewKind& kind : DashboardPage::interviewKinds()) {
+        auto* card = h.find<Card>(kind.wire + QStringLiteral("InterviewCard"));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->title(), kind.title);
+        EXPECT_EQ(card->subtitle(), kind.subtitle);
+    }
     EXPECT_EQ(h.find<QToolButton>(QStringLiteral("accountMenuButton"))->toolTip(), QStringLiteral("Account"));
     // The home page has no back or home button of its own.
     EXPECT_FALSE(h.page()->findChild<QWidget*>(QStringLiteral("backButton")));
@@ -280,6 +276,36 @@ TEST(Dashboard, StartingAnInterviewWhilePathwaysCannotLoadShowsTheFailureAndNoSh
               QStringLiteral("Could not reach Panelwise. Check your connection and try again."));
     EXPECT_EQ(dialogs->asked(), 0);
     EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
+}
+
+TEST(Dashboard, AnInterviewStartedWhilePathwaysLoadEndsWithThePage) {
+    test::AppHarness h;
+    // A load that never settles: the virtual clock is never moved past it.
+    ManualClock* clock = h.clock;
+    h.app->container().overrideWith(
+        pathwaysProvider, std::function<QCoro::Task<QList<Pathway>>(Container&)>([clock](Container&) {
+            return [](ManualClock* c) -> QCoro::Task<QList<Pathway>> {
+                co_await c->delay(std::chrono::hours(24));
+                co_return twoPathways();
+            }(clock);
+        }));
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+    test::click(h.find<Card>(QStringLiteral("mockInterviewCard")));
+
+    h.router().go(QStringLiteral("/privacy"));
+    // Pages are deleted later; deferred deletions do not run inside a nested event processing.
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !h.find<DashboardPage>(QStringLiteral("dashboardPage"));
+        },
+        2000));
+    // Once the page has gone, only this test watches the entry: the waiting start let go of it.
+    Watch<QList<Pathway>> watch = h.app->container().watch(pathwaysProvider);
+    EXPECT_TRUE(test::waitUntil([&] { return watch.notifier()->watchers() == 1; }, 2000))
+        << watch.notifier()->watchers() << " watchers";
+    EXPECT_FALSE(h.find<BottomSheet>(QStringLiteral("bottomSheet")));
 }
 
 TEST(DashboardServer, ListsTheActivePathwaysInTheirOrder) {

@@ -20,6 +20,8 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -222,10 +224,16 @@ TEST(StartUp, ASlowLogoDelaysStartUpByAtMostOneSecond) {
     QThreadPool::globalInstance()->waitForDone();
 }
 
-TEST(StartUp, AMissingLogoDoesNotStopStartUp) {
-    ManualClock clock;
-    test::await(decodeOpeningLogo(clock, [] { return QImage(QStringLiteral(":/no/such/logo.png")); }));
-    SUCCEED();
+TEST(StartUp, AMissingLogoEndsTheWaitAtOnceAndCachesNothing) {
+    ManualClock clock; // never moved: the wait must end on the failed decode, not on the limit
+    QPixmapCache::clear();
+    bool done = false;
+    QObject anchor;
+    QCoro::connect(decodeOpeningLogo(clock, [] { return QImage(QStringLiteral(":/no/such/logo.png")); }), &anchor,
+                   [&] { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }, 5000));
+    QPixmap cached;
+    EXPECT_FALSE(QPixmapCache::find(BrandLogo::resourcePath(BrandLogo::Asset::Full), &cached));
 }
 
 TEST(StartUp, DatesAreBritish) {
