@@ -43,6 +43,9 @@ void signIn(benchmark::State& state) {
     Fixture& f = fixture();
     httplib::Client client(f.server.baseUrl());
     client.set_keep_alive(true);
+    // A POST goes out as a header write and a body write: without this the body waits for the
+    // server's delayed acknowledgement, and every figure measures that wait.
+    client.set_tcp_nodelay(true);
     const std::string body = json{{"email", kEmail}, {"password", kPassword}}.dump();
     for (auto _ : state) {
         const auto reply =
@@ -57,6 +60,9 @@ void tableRead(benchmark::State& state) {
     Fixture& f = fixture();
     httplib::Client client(f.server.baseUrl());
     client.set_keep_alive(true);
+    // A POST goes out as a header write and a body write: without this the body waits for the
+    // server's delayed acknowledgement, and every figure measures that wait.
+    client.set_tcp_nodelay(true);
     const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + f.token}};
     for (auto _ : state) {
         const auto reply = client.Get(
@@ -67,9 +73,30 @@ void tableRead(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+// Each iteration commits one new row: what a candidate's saved answer costs, fsync included.
+void tableWrite(benchmark::State& state) {
+    Fixture& f = fixture();
+    httplib::Client client(f.server.baseUrl());
+    client.set_keep_alive(true);
+    // A POST goes out as a header write and a body write: without this the body waits for the
+    // server's delayed acknowledgement, and every figure measures that wait.
+    client.set_tcp_nodelay(true);
+    const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + f.token}};
+    const std::string body =
+        json{{"statement", "Benchmark strength"}, {"domain", "clinical"}, {"source", "cv"}, {"status", "rejected"}}
+            .dump();
+    for (auto _ : state) {
+        const auto reply = client.Post("/rest/v1/candidate_usps", headers, body, "application/json");
+        if (!reply || reply->status != 201)
+            state.SkipWithError("write failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 } // namespace
 
 BENCHMARK(signIn)->ThreadRange(1, 8)->UseRealTime()->MinTime(2.0);
 BENCHMARK(tableRead)->ThreadRange(1, 8)->UseRealTime()->MinTime(2.0);
+BENCHMARK(tableWrite)->ThreadRange(1, 8)->UseRealTime()->MinTime(2.0);
 
 BENCHMARK_MAIN();

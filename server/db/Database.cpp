@@ -14,7 +14,9 @@ Database::Database(const std::string& path) {
     }
     sqlite3_busy_timeout(_db, 5000);
     exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+    // A write is acknowledged only after its commit, and with FULL the commit reaches the disk
+    // before that: NORMAL survives a crash of the process but may lose the last commits on power loss.
+    exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
 }
 

@@ -7,8 +7,8 @@
 
 struct sqlite3;
 
-// The one SQLite connection (WAL). Every use holds its recursive lock, so a transaction and the
-// reads inside it see one consistent state.
+// The one SQLite connection (WAL, synchronous=FULL). Every use holds its recursive lock, so a
+// transaction and the reads inside it see one consistent state.
 class Database {
 public:
     explicit Database(const std::string& path);
