@@ -13,16 +13,11 @@ SchemaRegistry SchemaRegistry::standard() {
 
 void SchemaRegistry::add(TableSpec table) {
     const std::string name = table.name;
-    _tables.insert_or_assign(name, std::move(table));
+    _tables.add(name, std::move(table));
 }
 
 void SchemaRegistry::relate(Relation relation) {
     _relations.push_back(std::move(relation));
-}
-
-const TableSpec* SchemaRegistry::find(const std::string& name) const {
-    const auto it = _tables.find(name);
-    return it == _tables.end() ? nullptr : &it->second;
 }
 
 std::optional<Relation> SchemaRegistry::relationBetween(const std::string& from, const std::string& to) const {

@@ -1,7 +1,7 @@
 #pragma once
+#include "core/Registry.h"
 #include "db/TableSpec.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +14,12 @@ public:
 
     void add(TableSpec table);
     void relate(Relation relation);
-    const TableSpec* find(const std::string& name) const;
+    const TableSpec* find(const std::string& name) const { return _tables.find(name); }
+    std::vector<std::string> tableNames() const { return _tables.names(); }
     // The relation joining `from` to `to` in either direction, if there is one.
     std::optional<Relation> relationBetween(const std::string& from, const std::string& to) const;
 
 private:
-    std::map<std::string, TableSpec> _tables;
+    Registry<TableSpec> _tables{"table"};
     std::vector<Relation> _relations;
 };

@@ -1,16 +1,10 @@
 #pragma once
+#include "core/Registry.h"
 #include "functions/ServerFunction.h"
 
-#include <map>
-#include <string>
-
 // Every server function by name (lower case with hyphens).
-class FunctionRegistry {
+class FunctionRegistry : public Registry<ServerFunction> {
 public:
+    FunctionRegistry() : Registry("function") {}
     static FunctionRegistry standard();
-    void add(const std::string& name, ServerFunction function);
-    const ServerFunction* find(const std::string& name) const;
-
-private:
-    std::map<std::string, ServerFunction> _functions;
 };

@@ -1,16 +1,10 @@
 #pragma once
+#include "core/Registry.h"
 #include "rest/Procedure.h"
 
-#include <map>
-#include <string>
-
 // Every remote procedure by name.
-class ProcedureRegistry {
+class ProcedureRegistry : public Registry<Procedure> {
 public:
+    ProcedureRegistry() : Registry("procedure") {}
     static ProcedureRegistry standard();
-    void add(const std::string& name, Procedure procedure);
-    const Procedure* find(const std::string& name) const;
-
-private:
-    std::map<std::string, Procedure> _procedures;
 };
