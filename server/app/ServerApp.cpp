@@ -1,17 +1,23 @@
 #include "app/ServerApp.h"
 
 #include "app/DataDirectory.h"
-#include "app/ServerContext.h"
 #include "auth/AuthRoutes.h"
 #include "auth/AuthService.h"
+#include "auth/SessionTokens.h"
 #include "bank/store/BankLoader.h"
+#include "core/Clock.h"
 #include "core/Crypto.h"
+#include "core/Jwt.h"
+#include "core/SecretMac.h"
+#include "db/Database.h"
 #include "db/Migrator.h"
+#include "db/SchemaRegistry.h"
 #include "dev/DevRoutes.h"
 #include "functions/FunctionRegistry.h"
 #include "functions/FunctionRoutes.h"
 #include "http/CallerResolver.h"
 #include "http/Http.h"
+#include "mail/Outbox.h"
 #include "rest/ProcedureRegistry.h"
 #include "rest/RestRoutes.h"
 #include "rest/RestService.h"
@@ -119,26 +125,36 @@ int ServerApp::run() {
         return 1;
     }
 
-    ServerContext ctx(_options, dataDir, baseUrl(_options.host, port), secret);
-    Migrator::apply(ctx.db, Migrator::all());
+    // Built once and shared by every request thread; each service is handed only what it uses.
+    const std::string base = baseUrl(_options.host, port);
+    Clock clock;
+    Database db((dataDir / "panelwise.db").string());
+    Migrator::apply(db, Migrator::all());
     if (!_options.contentDir.empty())
-        panelwise::bank::BankLoader(ctx.db).loadAtStart(_options.contentDir, std::cerr);
-    AuthService auth(ctx);
-    CallerResolver callers(auth.tokens());
-    RestService rest(ctx);
-    StorageService storage(ctx);
+        panelwise::bank::BankLoader(db).loadAtStart(_options.contentDir, std::cerr);
+    const SchemaRegistry schema = SchemaRegistry::standard();
     const ProcedureRegistry procedures = ProcedureRegistry::standard();
     const FunctionRegistry functions = FunctionRegistry::standard();
+    const Jwt jwt(secret);
+    const SecretMac mac(secret);
+    Outbox outbox(dataDir / "outbox", clock);
+
+    SessionTokens tokens(db, clock, jwt, mac, base + "/auth/v1", _options.anonKey);
+    AuthService auth(db, clock, outbox, mac, tokens,
+                     AuthSettings{base, _options.confirmEmail, _options.allowedRedirects});
+    const CallerResolver callers(tokens);
+    RestService rest(db, schema, clock);
+    StorageService storage(db, clock, jwt, dataDir / "objects");
 
     installGateway(server, _options.anonKey);
     registerAuthRoutes(server, auth);
-    registerRestRoutes(server, ctx, rest, procedures, callers);
+    registerRestRoutes(server, rest, procedures, ProcedureServices{db, clock}, callers);
     registerStorageRoutes(server, storage, callers);
-    registerFunctionRoutes(server, ctx, storage, functions, callers);
-    registerDevRoutes(server, ctx);
+    registerFunctionRoutes(server, functions, FunctionServices{db, clock, outbox, mac, storage}, callers);
+    registerDevRoutes(server, outbox, clock, _options.testClock);
 
     stopOnSignal(server, signals);
-    std::cout << "panelwise-server listening on " << ctx.baseUrl << " (data in " << dataDir.string() << ")"
+    std::cout << "panelwise-server listening on " << base << " (data in " << dataDir.string() << ")"
               << std::endl;
     const bool ok = server.listen_after_bind();
     std::cout << "panelwise-server stopped" << std::endl;

@@ -1,12 +1,15 @@
 #include "auth/AuthService.h"
 
-#include "app/ServerContext.h"
 #include "auth/UserJson.h"
 #include "core/ApiError.h"
+#include "core/Clock.h"
 #include "core/Crypto.h"
+#include "core/SecretMac.h"
+#include "db/Database.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
 #include "http/Http.h"
+#include "mail/Mailer.h"
 
 #include <algorithm>
 #include <regex>
@@ -54,13 +57,18 @@ ApiError otpExpired() {
 }
 } // namespace
 
-AuthService::AuthService(ServerContext& ctx)
-    : _ctx(ctx),
-      _tokens(ctx),
-      _signInFailures(ctx.clock, 5, std::chrono::minutes(15)),
-      _emailSendsPerMinute(ctx.clock, 1, std::chrono::seconds(60)),
-      _emailSendsPerHour(ctx.clock, 5, std::chrono::hours(1)),
-      _recoveryFailures(ctx.clock, 5, std::chrono::minutes(15)),
+AuthService::AuthService(Database& db, const Clock& clock, Mailer& mailer, const SecretMac& mac,
+                         SessionTokens& tokens, AuthSettings settings)
+    : _db(db),
+      _clock(clock),
+      _mailer(mailer),
+      _mac(mac),
+      _tokens(tokens),
+      _settings(std::move(settings)),
+      _signInFailures(clock, 5, std::chrono::minutes(15)),
+      _emailSendsPerMinute(clock, 1, std::chrono::seconds(60)),
+      _emailSendsPerHour(clock, 5, std::chrono::hours(1)),
+      _recoveryFailures(clock, 5, std::chrono::minutes(15)),
       _dummyHash(crypto::hashPassword(crypto::hex(crypto::randomBytes(16)))) {}
 
 AuthService::Credentials AuthService::readCredentials(const json& body) const {
@@ -92,7 +100,7 @@ void AuthService::takeEmailSend(const std::string& email) {
 }
 
 std::string AuthService::allowedRedirect(const std::string& requested) const {
-    const auto& allowed = _ctx.options.allowedRedirects;
+    const auto& allowed = _settings.allowedRedirects;
     auto same = [](std::string a, std::string b) {
         while (a.size() > 1 && a.back() == '/')
             a.pop_back();
@@ -107,20 +115,20 @@ std::string AuthService::allowedRedirect(const std::string& requested) const {
 }
 
 std::string AuthService::newEmailToken(const std::string& userId, const std::string& kind, const std::string& token) {
-    _ctx.db.execute("INSERT OR REPLACE INTO email_tokens (user_id, kind, token_hash, created_at, failures) "
+    _db.execute("INSERT OR REPLACE INTO email_tokens (user_id, kind, token_hash, created_at, failures) "
                     "VALUES (?, ?, ?, ?, 0)",
-                    {userId, kind, _ctx.digest(kind, kind == "recovery" ? userId + ":" + token : token),
-                     _ctx.clock.nowSeconds()});
+                    {userId, kind, _mac.of(kind, kind == "recovery" ? userId + ":" + token : token),
+                     _clock.nowSeconds()});
     return token;
 }
 
 std::string AuthService::createUser(const Credentials& credentials, bool confirmed) {
     const std::string hash = crypto::hashPassword(credentials.password);
     const std::string id = crypto::newUuid();
-    const std::string now = _ctx.clock.nowIso();
-    Transaction tx(_ctx.db);
+    const std::string now = _clock.nowIso();
+    Transaction tx(_db);
     try {
-        _ctx.db.execute("INSERT INTO users (id, email, password_hash, email_confirmed_at, created_at, updated_at) "
+        _db.execute("INSERT INTO users (id, email, password_hash, email_confirmed_at, created_at, updated_at) "
                         "VALUES (?, ?, ?, ?, ?, ?)",
                         {id, credentials.email, hash, confirmed ? SqlValue(now) : SqlValue(nullptr), now, now});
     } catch (const SqlError& error) {
@@ -128,7 +136,7 @@ std::string AuthService::createUser(const Credentials& credentials, bool confirm
             throw ApiError::auth(422, "user_already_exists", "User already registered");
         throw;
     }
-    _ctx.db.execute("INSERT INTO profiles (id, created_at, updated_at) VALUES (?, ?, ?)", {id, now, now});
+    _db.execute("INSERT INTO profiles (id, created_at, updated_at) VALUES (?, ?, ?)", {id, now, now});
     tx.commit();
     return id;
 }
@@ -136,10 +144,10 @@ std::string AuthService::createUser(const Credentials& credentials, bool confirm
 void AuthService::sendConfirmation(const std::string& userId, const std::string& email,
                                    const std::string& redirectTo) {
     const std::string token = newEmailToken(userId, "signup", crypto::base64Url(crypto::randomBytes(24)));
-    const std::string link = _ctx.baseUrl + "/auth/v1/verify?token=" + token +
+    const std::string link = _settings.baseUrl + "/auth/v1/verify?token=" + token +
                              "&type=signup&redirect_to=" + http::urlEncode(allowedRedirect(redirectTo));
-    _ctx.db.execute("UPDATE users SET confirmation_sent_at = ? WHERE id = ?", {_ctx.clock.nowIso(), userId});
-    if (!_ctx.mailer->send(email, "Confirm your Panelwise account",
+    _db.execute("UPDATE users SET confirmation_sent_at = ? WHERE id = ?", {_clock.nowIso(), userId});
+    if (!_mailer.send(email, "Confirm your Panelwise account",
                           "Welcome to Panelwise.\n\nFollow this link to confirm your email address:\n" + link +
                               "\n\nIf you did not create an account, ignore this email.\n"))
         throw ApiError::auth(500, "unexpected_failure", "Error sending confirmation email");
@@ -149,8 +157,8 @@ json AuthService::signUp(const json& body, const std::string& redirectTo) {
     const Credentials credentials = readCredentials(body);
     checkPasswordPolicy(credentials.password);
     const auto existing =
-        _ctx.db.query("SELECT id, email_confirmed_at FROM users WHERE email = ?", {credentials.email});
-    const bool confirm = _ctx.options.confirmEmail;
+        _db.query("SELECT id, email_confirmed_at FROM users WHERE email = ?", {credentials.email});
+    const bool confirm = _settings.confirmEmail;
     if (!existing.empty()) {
         if (!confirm)
             throw ApiError::auth(422, "user_already_exists", "User already registered");
@@ -158,10 +166,10 @@ json AuthService::signUp(const json& body, const std::string& redirectTo) {
         // spent as if a confirmation went out.
         takeEmailSend(credentials.email);
         if (!isNull(existing.front()[1]))
-            return userjson::decoy(credentials.email, _ctx.clock.nowIso());
+            return userjson::decoy(credentials.email, _clock.nowIso());
         const std::string userId = textOf(existing.front()[0]);
         sendConfirmation(userId, credentials.email, redirectTo);
-        json user = userjson::load(_ctx.db, userId);
+        json user = userjson::load(_db, userId);
         user["identities"] = json::array();
         return user;
     }
@@ -173,10 +181,10 @@ json AuthService::signUp(const json& body, const std::string& redirectTo) {
     try {
         sendConfirmation(userId, credentials.email, redirectTo);
     } catch (...) {
-        _ctx.db.execute("DELETE FROM users WHERE id = ?", {userId});
+        _db.execute("DELETE FROM users WHERE id = ?", {userId});
         throw;
     }
-    return userjson::load(_ctx.db, userId);
+    return userjson::load(_db, userId);
 }
 
 json AuthService::signInWithPassword(const json& body) {
@@ -186,7 +194,7 @@ json AuthService::signInWithPassword(const json& body) {
     const std::string password = body["password"];
     if (_signInFailures.exceeded(email))
         throw ApiError::auth(429, "over_request_rate_limit", "Too many sign-in attempts. Try again later.");
-    const auto rows = _ctx.db.query("SELECT id, password_hash, email_confirmed_at FROM users WHERE email = ?", {email});
+    const auto rows = _db.query("SELECT id, password_hash, email_confirmed_at FROM users WHERE email = ?", {email});
     // Hash even for an unknown address, so the reply time does not reveal which addresses exist.
     const bool matches = crypto::verifyPassword(rows.empty() ? _dummyHash : textOf(rows.front()[1]), password);
     if (rows.empty() || !matches) {
@@ -197,16 +205,16 @@ json AuthService::signInWithPassword(const json& body) {
         throw ApiError::auth(400, "email_not_confirmed", "Email not confirmed");
     _signInFailures.clear(email);
     const std::string userId = textOf(rows.front()[0]);
-    _ctx.db.execute("UPDATE users SET last_sign_in_at = ? WHERE id = ?", {_ctx.clock.nowIso(), userId});
+    _db.execute("UPDATE users SET last_sign_in_at = ? WHERE id = ?", {_clock.nowIso(), userId});
     return _tokens.openSession(userId);
 }
 
 json AuthService::refresh(const json& body) {
     if (!body.is_object() || !body.value("refresh_token", json()).is_string())
         throw validation("A refresh token is required");
-    const std::string hash = _ctx.digest("refresh", body["refresh_token"].get<std::string>());
-    Transaction tx(_ctx.db);
-    const auto rows = _ctx.db.query("SELECT r.session_id, r.revoked, s.user_id FROM refresh_tokens r "
+    const std::string hash = _tokens.refreshTokenHash(body["refresh_token"].get<std::string>());
+    Transaction tx(_db);
+    const auto rows = _db.query("SELECT r.session_id, r.revoked, s.user_id FROM refresh_tokens r "
                                     "JOIN sessions s ON s.id = r.session_id WHERE r.token_hash = ?",
                                     {hash});
     if (rows.empty())
@@ -214,11 +222,11 @@ json AuthService::refresh(const json& body) {
     const std::string sessionId = textOf(rows.front()[0]);
     if (intOf(rows.front()[1]) != 0) {
         // A rotated token came back: someone holds a copy, so the whole session ends.
-        _ctx.db.execute("DELETE FROM sessions WHERE id = ?", {sessionId});
+        _db.execute("DELETE FROM sessions WHERE id = ?", {sessionId});
         tx.commit();
         throw ApiError::auth(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
     }
-    _ctx.db.execute("UPDATE refresh_tokens SET revoked = 1 WHERE token_hash = ?", {hash});
+    _db.execute("UPDATE refresh_tokens SET revoked = 1 WHERE token_hash = ?", {hash});
     const std::string next = _tokens.newRefreshToken(sessionId);
     json session = _tokens.sessionJson(textOf(rows.front()[2]), sessionId, next);
     tx.commit();
@@ -235,28 +243,28 @@ json AuthService::verifyRecoveryCode(const json& body) {
     const std::string code = trim(body["token"].get<std::string>());
     if (_recoveryFailures.exceeded(email))
         throw ApiError::auth(429, "over_request_rate_limit", "Too many attempts. Try again later.");
-    Transaction tx(_ctx.db);
-    const auto rows = _ctx.db.query("SELECT u.id, t.token_hash, t.created_at, t.failures FROM users u "
+    Transaction tx(_db);
+    const auto rows = _db.query("SELECT u.id, t.token_hash, t.created_at, t.failures FROM users u "
                                     "JOIN email_tokens t ON t.user_id = u.id AND t.kind = 'recovery' "
                                     "WHERE u.email = ?",
                                     {email});
     const bool known = !rows.empty();
     const std::string userId = known ? textOf(rows.front()[0]) : std::string();
-    const bool fresh = known && _ctx.clock.nowSeconds() - intOf(rows.front()[2]) < kRecoveryLifetime &&
+    const bool fresh = known && _clock.nowSeconds() - intOf(rows.front()[2]) < kRecoveryLifetime &&
                        intOf(rows.front()[3]) < kRecoveryMaxFailures;
-    if (!fresh || !crypto::equalConstantTime(textOf(rows.front()[1]), _ctx.digest("recovery", userId + ":" + code))) {
+    if (!fresh || !crypto::equalConstantTime(textOf(rows.front()[1]), _mac.of("recovery", userId + ":" + code))) {
         _recoveryFailures.record(email);
         if (known)
-            _ctx.db.execute("UPDATE email_tokens SET failures = failures + 1 WHERE user_id = ? AND kind = 'recovery'",
+            _db.execute("UPDATE email_tokens SET failures = failures + 1 WHERE user_id = ? AND kind = 'recovery'",
                             {userId});
         tx.commit();
         throw otpExpired();
     }
-    _ctx.db.execute("DELETE FROM email_tokens WHERE user_id = ? AND kind = 'recovery'", {userId});
+    _db.execute("DELETE FROM email_tokens WHERE user_id = ? AND kind = 'recovery'", {userId});
     // The code reached the inbox, which proves the address as a confirmation link would.
-    _ctx.db.execute("UPDATE users SET email_confirmed_at = COALESCE(email_confirmed_at, ?), last_sign_in_at = ? "
+    _db.execute("UPDATE users SET email_confirmed_at = COALESCE(email_confirmed_at, ?), last_sign_in_at = ? "
                     "WHERE id = ?",
-                    {_ctx.clock.nowIso(), _ctx.clock.nowIso(), userId});
+                    {_clock.nowIso(), _clock.nowIso(), userId});
     json session = _tokens.openSession(userId);
     tx.commit();
     _recoveryFailures.clear(email);
@@ -271,16 +279,16 @@ std::string AuthService::followConfirmationLink(const std::string& token, const 
                                 http::urlEncode("Email link is invalid or has expired");
     if (type != "signup" || token.empty())
         return failure;
-    Transaction tx(_ctx.db);
-    const auto rows = _ctx.db.query("SELECT user_id, created_at FROM email_tokens WHERE kind = 'signup' AND "
+    Transaction tx(_db);
+    const auto rows = _db.query("SELECT user_id, created_at FROM email_tokens WHERE kind = 'signup' AND "
                                     "token_hash = ?",
-                                    {_ctx.digest("signup", token)});
-    if (rows.empty() || _ctx.clock.nowSeconds() - intOf(rows.front()[1]) >= kConfirmationLifetime)
+                                    {_mac.of("signup", token)});
+    if (rows.empty() || _clock.nowSeconds() - intOf(rows.front()[1]) >= kConfirmationLifetime)
         return failure;
     const std::string userId = textOf(rows.front()[0]);
-    _ctx.db.execute("DELETE FROM email_tokens WHERE user_id = ? AND kind = 'signup'", {userId});
-    const std::string now = _ctx.clock.nowIso();
-    _ctx.db.execute("UPDATE users SET email_confirmed_at = COALESCE(email_confirmed_at, ?), last_sign_in_at = ?, "
+    _db.execute("DELETE FROM email_tokens WHERE user_id = ? AND kind = 'signup'", {userId});
+    const std::string now = _clock.nowIso();
+    _db.execute("UPDATE users SET email_confirmed_at = COALESCE(email_confirmed_at, ?), last_sign_in_at = ?, "
                     "updated_at = ? WHERE id = ?",
                     {now, now, now, userId});
     const json session = _tokens.openSession(userId);
@@ -292,7 +300,7 @@ std::string AuthService::followConfirmationLink(const std::string& token, const 
 }
 
 json AuthService::user(const Caller& caller) {
-    return userjson::load(_ctx.db, caller.userId);
+    return userjson::load(_db, caller.userId);
 }
 
 json AuthService::updateUser(const Caller& caller, const json& body) {
@@ -305,27 +313,27 @@ json AuthService::updateUser(const Caller& caller, const json& body) {
             throw validation("password must be text");
         const std::string password = body["password"];
         checkPasswordPolicy(password);
-        const auto rows = _ctx.db.query("SELECT password_hash FROM users WHERE id = ?", {caller.userId});
+        const auto rows = _db.query("SELECT password_hash FROM users WHERE id = ?", {caller.userId});
         if (!rows.empty() && crypto::verifyPassword(textOf(rows.front()[0]), password))
             throw ApiError::auth(422, "same_password", "New password should be different from the old password.");
         const std::string hash = crypto::hashPassword(password);
-        Transaction tx(_ctx.db);
-        _ctx.db.execute("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?",
-                        {hash, _ctx.clock.nowIso(), caller.userId});
+        Transaction tx(_db);
+        _db.execute("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?",
+                        {hash, _clock.nowIso(), caller.userId});
         // Whoever knew the old password loses every session but this one.
-        _ctx.db.execute("DELETE FROM sessions WHERE user_id = ? AND id <> ?", {caller.userId, caller.sessionId});
+        _db.execute("DELETE FROM sessions WHERE user_id = ? AND id <> ?", {caller.userId, caller.sessionId});
         tx.commit();
     }
-    return userjson::load(_ctx.db, caller.userId);
+    return userjson::load(_db, caller.userId);
 }
 
 void AuthService::signOut(const Caller& caller, const std::string& scope) {
     if (scope == "local")
-        _ctx.db.execute("DELETE FROM sessions WHERE id = ?", {caller.sessionId});
+        _db.execute("DELETE FROM sessions WHERE id = ?", {caller.sessionId});
     else if (scope == "others")
-        _ctx.db.execute("DELETE FROM sessions WHERE user_id = ? AND id <> ?", {caller.userId, caller.sessionId});
+        _db.execute("DELETE FROM sessions WHERE user_id = ? AND id <> ?", {caller.userId, caller.sessionId});
     else if (scope.empty() || scope == "global")
-        _ctx.db.execute("DELETE FROM sessions WHERE user_id = ?", {caller.userId});
+        _db.execute("DELETE FROM sessions WHERE user_id = ?", {caller.userId});
     else
         throw validation("scope must be global, local or others");
 }
@@ -338,13 +346,13 @@ void AuthService::sendRecoveryCode(const json& body) {
         throw validation("Unable to validate email address: invalid format");
     // Throttled the same way for unknown addresses, so the reply never tells them apart.
     takeEmailSend(email);
-    const auto rows = _ctx.db.query("SELECT id FROM users WHERE email = ?", {email});
+    const auto rows = _db.query("SELECT id FROM users WHERE email = ?", {email});
     if (rows.empty())
         return;
     const std::string userId = textOf(rows.front()[0]);
     const std::string code = newEmailToken(userId, "recovery", crypto::randomDigits(6));
-    _ctx.db.execute("UPDATE users SET recovery_sent_at = ? WHERE id = ?", {_ctx.clock.nowIso(), userId});
-    if (!_ctx.mailer->send(email, "Your Panelwise password reset code",
+    _db.execute("UPDATE users SET recovery_sent_at = ? WHERE id = ?", {_clock.nowIso(), userId});
+    if (!_mailer.send(email, "Your Panelwise password reset code",
                           "Your code to reset your Panelwise password is: " + code +
                               "\n\nIt expires in 1 hour. If you did not ask for it, ignore this email.\n"))
         throw ApiError::auth(500, "unexpected_failure", "Error sending recovery email");

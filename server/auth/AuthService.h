@@ -1,4 +1,5 @@
 #pragma once
+#include "auth/AuthSettings.h"
 #include "auth/SessionTokens.h"
 #include "core/Throttle.h"
 #include "http/Caller.h"
@@ -6,14 +7,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-struct ServerContext;
+class Clock;
+class Database;
+class Mailer;
+class SecretMac;
 
 // The account operations of the auth service. Each returns the reply body or throws ApiError.
 class AuthService {
 public:
     static constexpr int kMinPasswordLength = 10;
 
-    explicit AuthService(ServerContext& ctx);
+    AuthService(Database& db, const Clock& clock, Mailer& mailer, const SecretMac& mac, SessionTokens& tokens,
+                AuthSettings settings);
 
     nlohmann::json signUp(const nlohmann::json& body, const std::string& redirectTo);
     nlohmann::json signInWithPassword(const nlohmann::json& body);
@@ -42,8 +47,12 @@ private:
     void sendConfirmation(const std::string& userId, const std::string& email, const std::string& redirectTo);
     std::string newEmailToken(const std::string& userId, const std::string& kind, const std::string& token);
 
-    ServerContext& _ctx;
-    SessionTokens _tokens;
+    Database& _db;
+    const Clock& _clock;
+    Mailer& _mailer;
+    const SecretMac& _mac;
+    SessionTokens& _tokens;
+    AuthSettings _settings;
     Throttle _signInFailures;
     Throttle _emailSendsPerMinute;
     Throttle _emailSendsPerHour;

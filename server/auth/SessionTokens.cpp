@@ -1,32 +1,41 @@
 #include "auth/SessionTokens.h"
 
-#include "app/ServerContext.h"
 #include "auth/UserJson.h"
+#include "core/Clock.h"
 #include "core/Crypto.h"
+#include "core/Jwt.h"
+#include "core/SecretMac.h"
+#include "db/Database.h"
 
 using nlohmann::json;
 
-SessionTokens::SessionTokens(ServerContext& ctx) : _ctx(ctx) {}
+SessionTokens::SessionTokens(Database& db, const Clock& clock, const Jwt& jwt, const SecretMac& mac,
+                             std::string issuer, std::string anonKey)
+    : _db(db), _clock(clock), _jwt(jwt), _mac(mac), _issuer(std::move(issuer)), _anonKey(std::move(anonKey)) {}
+
+std::string SessionTokens::refreshTokenHash(const std::string& refreshToken) const {
+    return _mac.of("refresh", refreshToken);
+}
 
 json SessionTokens::openSession(const std::string& userId) {
     const std::string sessionId = crypto::newUuid();
-    auto guard = _ctx.db.lock();
-    _ctx.db.execute("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)",
-                    {sessionId, userId, _ctx.clock.nowSeconds()});
+    auto guard = _db.lock();
+    _db.execute("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)",
+                    {sessionId, userId, _clock.nowSeconds()});
     return sessionJson(userId, sessionId, newRefreshToken(sessionId));
 }
 
 std::string SessionTokens::newRefreshToken(const std::string& sessionId) {
     const std::string token = crypto::base64Url(crypto::randomBytes(24));
-    _ctx.db.execute("INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)",
-                    {_ctx.digest("refresh", token), sessionId, _ctx.clock.nowSeconds()});
+    _db.execute("INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)",
+                    {refreshTokenHash(token), sessionId, _clock.nowSeconds()});
     return token;
 }
 
 json SessionTokens::sessionJson(const std::string& userId, const std::string& sessionId,
                                 const std::string& refreshToken) {
-    const json user = userjson::load(_ctx.db, userId);
-    const std::int64_t now = _ctx.clock.nowSeconds();
+    const json user = userjson::load(_db, userId);
+    const std::int64_t now = _clock.nowSeconds();
     return json{{"access_token", accessToken(user, sessionId, now)},
                 {"token_type", "bearer"},
                 {"expires_in", kAccessLifetimeSeconds},
@@ -35,8 +44,8 @@ json SessionTokens::sessionJson(const std::string& userId, const std::string& se
                 {"user", user}};
 }
 
-std::string SessionTokens::accessToken(const json& user, const std::string& sessionId, std::int64_t issuedAt) {
-    return _ctx.jwt.sign(json{{"iss", _ctx.baseUrl + "/auth/v1"},
+std::string SessionTokens::accessToken(const json& user, const std::string& sessionId, std::int64_t issuedAt) const {
+    return _jwt.sign(json{{"iss", _issuer},
                               {"sub", user.at("id")},
                               {"aud", "authenticated"},
                               {"role", "authenticated"},
@@ -62,23 +71,23 @@ TokenCheck SessionTokens::check(const std::string& header) const {
         return result;
     }
     const std::string token = header.substr(prefix.size());
-    if (token == _ctx.options.anonKey) {
+    if (token == _anonKey) {
         result.status = TokenCheck::Status::Anonymous;
         return result;
     }
-    const auto claims = _ctx.jwt.verify(token);
+    const auto claims = _jwt.verify(token);
     if (!claims || !(*claims)["sub"].is_string() || !(*claims)["session_id"].is_string() ||
         !(*claims)["exp"].is_number_integer() || claims->value("role", "") != "authenticated") {
         result.status = TokenCheck::Status::Invalid;
         return result;
     }
-    if ((*claims)["exp"].get<std::int64_t>() <= _ctx.clock.nowSeconds()) {
+    if ((*claims)["exp"].get<std::int64_t>() <= _clock.nowSeconds()) {
         result.status = TokenCheck::Status::Expired;
         return result;
     }
     const std::string userId = (*claims)["sub"];
     const std::string sessionId = (*claims)["session_id"];
-    const auto rows = _ctx.db.query(
+    const auto rows = _db.query(
         "SELECT u.email FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.id = ? AND s.user_id = ?",
         {sessionId, userId});
     if (rows.empty()) {

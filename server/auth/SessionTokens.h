@@ -4,24 +4,36 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-struct ServerContext;
+class Clock;
+class Database;
+class Jwt;
+class SecretMac;
 
 // Issues sessions (access and refresh tokens) and checks access tokens against live sessions.
 class SessionTokens {
 public:
     static constexpr int kAccessLifetimeSeconds = 3600;
 
-    explicit SessionTokens(ServerContext& ctx);
+    // `issuer` is the auth service's address; a Bearer token equal to `anonKey` is the anonymous role.
+    SessionTokens(Database& db, const Clock& clock, const Jwt& jwt, const SecretMac& mac, std::string issuer,
+                  std::string anonKey);
     // Creates a session for the user and returns the session JSON of the protocol.
     nlohmann::json openSession(const std::string& userId);
     // Returns the session JSON with a new access token and the given refresh token.
     nlohmann::json sessionJson(const std::string& userId, const std::string& sessionId,
                                const std::string& refreshToken);
     std::string newRefreshToken(const std::string& sessionId);
+    // How a refresh token is stored and looked up.
+    std::string refreshTokenHash(const std::string& refreshToken) const;
     TokenCheck check(const std::string& authorizationHeader) const;
 
 private:
-    std::string accessToken(const nlohmann::json& user, const std::string& sessionId, std::int64_t issuedAt);
+    std::string accessToken(const nlohmann::json& user, const std::string& sessionId, std::int64_t issuedAt) const;
 
-    ServerContext& _ctx;
+    Database& _db;
+    const Clock& _clock;
+    const Jwt& _jwt;
+    const SecretMac& _mac;
+    std::string _issuer;
+    std::string _anonKey;
 };

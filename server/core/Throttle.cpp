@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 
-Throttle::Throttle(Clock& clock, int limit, std::chrono::seconds window)
+Throttle::Throttle(const Clock& clock, int limit, std::chrono::seconds window)
     : _clock(clock), _limit(limit), _window(window) {}
 
 std::deque<std::int64_t>& Throttle::prune(const std::string& key) {

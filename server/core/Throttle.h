@@ -12,7 +12,7 @@ class Clock;
 // which is acceptable for a single-machine backend).
 class Throttle {
 public:
-    Throttle(Clock& clock, int limit, std::chrono::seconds window);
+    Throttle(const Clock& clock, int limit, std::chrono::seconds window);
     bool exceeded(const std::string& key);
     void record(const std::string& key);
     // Records and answers whether the limit was already reached before this event.
@@ -22,7 +22,7 @@ public:
 private:
     std::deque<std::int64_t>& prune(const std::string& key);
 
-    Clock& _clock;
+    const Clock& _clock;
     int _limit;
     std::chrono::seconds _window;
     std::mutex _mutex;

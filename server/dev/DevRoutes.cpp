@@ -1,7 +1,8 @@
 #include "dev/DevRoutes.h"
 
-#include "app/ServerContext.h"
+#include "core/Clock.h"
 #include "http/Http.h"
+#include "mail/Outbox.h"
 
 using nlohmann::json;
 
@@ -41,24 +42,24 @@ void requireLoopback(const httplib::Request& req) {
 }
 } // namespace
 
-void registerDevRoutes(httplib::Server& server, ServerContext& ctx) {
+void registerDevRoutes(httplib::Server& server, const Outbox& outbox, Clock& clock, bool testClock) {
     auto guarded = [](http::Handler h) { return http::guarded(Service::Dev, std::move(h)); };
-    server.Get("/_dev/mail", guarded([&ctx](const auto& req, auto& res) {
+    server.Get("/_dev/mail", guarded([&outbox](const auto& req, auto& res) {
         requireLoopback(req);
-        res.set_content(inboxPage(ctx.outbox.messages()), "text/html; charset=utf-8");
+        res.set_content(inboxPage(outbox.messages()), "text/html; charset=utf-8");
     }));
-    server.Get("/_dev/mail.json", guarded([&ctx](const auto& req, auto& res) {
+    server.Get("/_dev/mail.json", guarded([&outbox](const auto& req, auto& res) {
         requireLoopback(req);
-        http::sendJson(res, 200, ctx.outbox.messages());
+        http::sendJson(res, 200, outbox.messages());
     }));
-    if (!ctx.options.testClock)
+    if (!testClock)
         return;
-    server.Post("/_dev/clock", guarded([&ctx](const auto& req, auto& res) {
+    server.Post("/_dev/clock", guarded([&clock](const auto& req, auto& res) {
         requireLoopback(req);
         const json body = http::parseBody(req, Service::Dev);
         if (!body.is_object() || !body.value("advance_seconds", json()).is_number_integer())
             throw ApiError(400, json{{"message", "advance_seconds (integer) is required"}});
-        ctx.clock.advance(std::chrono::seconds(body["advance_seconds"].get<std::int64_t>()));
-        http::sendJson(res, 200, json{{"now", ctx.clock.nowIso()}});
+        clock.advance(std::chrono::seconds(body["advance_seconds"].get<std::int64_t>()));
+        http::sendJson(res, 200, json{{"now", clock.nowIso()}});
     }));
 }

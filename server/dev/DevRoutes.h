@@ -1,7 +1,8 @@
 #pragma once
 #include <httplib.h>
 
-struct ServerContext;
+class Clock;
+class Outbox;
 
-// Loopback-only developer pages: the mail inbox, and (with --test-clock) a way to move time.
-void registerDevRoutes(httplib::Server& server, ServerContext& ctx);
+// Loopback-only developer pages: the mail inbox, and (with `testClock`) a way to move time.
+void registerDevRoutes(httplib::Server& server, const Outbox& outbox, Clock& clock, bool testClock);

@@ -4,10 +4,10 @@
 #include "http/CallerResolver.h"
 #include "http/Http.h"
 
-void registerFunctionRoutes(httplib::Server& server, ServerContext& ctx, StorageService& storage,
-                            const FunctionRegistry& functions, const CallerResolver& callers) {
+void registerFunctionRoutes(httplib::Server& server, const FunctionRegistry& functions,
+                            FunctionServices services, const CallerResolver& callers) {
     server.Post(R"(/functions/v1/([^/]+))",
-                http::guarded(Service::Functions, [&](const httplib::Request& req, httplib::Response& res) {
+                http::guarded(Service::Functions, [&, services](const httplib::Request& req, httplib::Response& res) {
                     const ServerFunction* function = functions.find(req.matches[1]);
                     if (!function)
                         throw ApiError::function(404, "not_found");
@@ -17,7 +17,7 @@ void registerFunctionRoutes(httplib::Server& server, ServerContext& ctx, Storage
                     const nlohmann::json body = http::parseBody(req, Service::Functions);
                     if (!body.is_object())
                         throw ApiError::function(400, "invalid_request");
-                    FunctionCall call{ctx, storage, caller, body};
+                    FunctionCall call{services, caller, body};
                     http::sendJson(res, 200, function->run(call));
                 }));
 }

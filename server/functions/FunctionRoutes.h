@@ -1,11 +1,11 @@
 #pragma once
+#include "functions/ServerFunction.h"
+
 #include <httplib.h>
 
 class CallerResolver;
 class FunctionRegistry;
-class StorageService;
-struct ServerContext;
 
 // Mounts /functions/v1.
-void registerFunctionRoutes(httplib::Server& server, ServerContext& ctx, StorageService& storage,
-                            const FunctionRegistry& functions, const CallerResolver& callers);
+void registerFunctionRoutes(httplib::Server& server, const FunctionRegistry& functions,
+                            FunctionServices services, const CallerResolver& callers);

@@ -4,12 +4,23 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-struct ServerContext;
+class Clock;
+class Database;
+class Mailer;
+class SecretMac;
 class StorageService;
 
-struct FunctionCall {
-    ServerContext& ctx;
+// The parts of the server that functions use, shared by every call.
+struct FunctionServices {
+    Database& db;
+    const Clock& clock;
+    Mailer& mailer;
+    const SecretMac& mac;
     StorageService& storage;
+};
+
+// One call: the services, the signed-in caller and the JSON body.
+struct FunctionCall : FunctionServices {
     const Caller& caller;
     const nlohmann::json& body;
 };

@@ -12,7 +12,7 @@
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-Outbox::Outbox(fs::path dir, Clock& clock) : _dir(std::move(dir)), _clock(clock) {}
+Outbox::Outbox(fs::path dir, const Clock& clock) : _dir(std::move(dir)), _clock(clock) {}
 
 bool Outbox::send(const std::string& to, const std::string& subject, const std::string& body) {
     const json message{{"to", to}, {"subject", subject}, {"body", body}, {"sent_at", _clock.nowIso()}};

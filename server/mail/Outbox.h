@@ -12,13 +12,13 @@ class Clock;
 // developers on the loopback inbox page.
 class Outbox : public Mailer {
 public:
-    Outbox(std::filesystem::path dir, Clock& clock);
+    Outbox(std::filesystem::path dir, const Clock& clock);
     bool send(const std::string& to, const std::string& subject, const std::string& body) override;
     // Newest first: [{"id","to","subject","body","sent_at"}].
     nlohmann::json messages() const;
 
 private:
     std::filesystem::path _dir;
-    Clock& _clock;
+    const Clock& _clock;
     mutable std::mutex _mutex;
 };

@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
-struct ServerContext;
+class Clock;
+class Database;
 
-struct ProcedureCall {
-    ServerContext& ctx;
+// The parts of the server that procedures use, shared by every call.
+struct ProcedureServices {
+    Database& db;
+    const Clock& clock;
+};
+
+// One call: the services, the caller and the named parameters.
+struct ProcedureCall : ProcedureServices {
     const Caller& caller;
     const nlohmann::json& params;
 };

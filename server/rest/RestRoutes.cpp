@@ -1,6 +1,5 @@
 #include "rest/RestRoutes.h"
 
-#include "app/ServerContext.h"
 #include "http/CallerResolver.h"
 #include "http/Http.h"
 #include "rest/ProcedureRegistry.h"
@@ -48,7 +47,7 @@ void sendWritten(const httplib::Request& req, httplib::Response& res, int minima
         res.status = minimalStatus;
 }
 
-json callProcedure(ServerContext& ctx, const ProcedureRegistry& procedures, const std::string& name,
+json callProcedure(const ProcedureServices& services, const ProcedureRegistry& procedures, const std::string& name,
                    const Caller& caller, const json& body) {
     const Procedure* procedure = procedures.find(name);
     std::string signature;
@@ -67,20 +66,20 @@ json callProcedure(ServerContext& ctx, const ProcedureRegistry& procedures, cons
                              procedure ? json("Parameters: " + signature) : json(nullptr));
     if (procedure->requiresUser && caller.anonymous)
         throw ApiError::accessDenied(true, "permission denied for function " + name);
-    ProcedureCall call{ctx, caller, body};
+    ProcedureCall call{services, caller, body};
     return procedure->run(call);
 }
 } // namespace
 
-void registerRestRoutes(httplib::Server& server, ServerContext& ctx, RestService& rest,
-                        const ProcedureRegistry& procedures, const CallerResolver& callers) {
+void registerRestRoutes(httplib::Server& server, RestService& rest, const ProcedureRegistry& procedures,
+                        ProcedureServices services, const CallerResolver& callers) {
     auto guarded = [](http::Handler h) { return http::guarded(Service::Rest, std::move(h)); };
-    server.Post(R"(/rest/v1/rpc/([^/]+))", guarded([&](const auto& req, auto& res) {
+    server.Post(R"(/rest/v1/rpc/([^/]+))", guarded([&, services](const auto& req, auto& res) {
         const Caller caller = callers.resolve(req, Service::Rest);
         const json body = http::parseBody(req, Service::Rest);
         if (!body.is_object())
             throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
-        const json result = callProcedure(ctx, procedures, req.matches[1], caller, body);
+        const json result = callProcedure(services, procedures, req.matches[1], caller, body);
         if (result.is_discarded())
             res.status = 204;
         else

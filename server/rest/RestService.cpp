@@ -1,8 +1,10 @@
 #include "rest/RestService.h"
 
-#include "app/ServerContext.h"
 #include "core/ApiError.h"
+#include "core/Clock.h"
 #include "core/Crypto.h"
+#include "db/Database.h"
+#include "db/SchemaRegistry.h"
 #include "db/SqlError.h"
 #include "db/Transaction.h"
 
@@ -91,10 +93,11 @@ json cellJson(const ColumnSpec& column, const SqlValue& value) {
 
 } // namespace
 
-RestService::RestService(ServerContext& ctx) : _ctx(ctx) {}
+RestService::RestService(Database& db, const SchemaRegistry& schema, const Clock& clock)
+    : _db(db), _schema(schema), _clock(clock) {}
 
 const TableSpec& RestService::table(const std::string& name) const {
-    const TableSpec* found = _ctx.schema.find(name);
+    const TableSpec* found = _schema.find(name);
     if (!found)
         throw ApiError::rest(404, "PGRST205", "Could not find the table 'public." + name + "' in the schema cache");
     return *found;
@@ -187,7 +190,7 @@ std::vector<json> RestService::fetch(const TableSpec& table, const std::vector<s
         params.emplace_back(std::int64_t{offset});
     }
     std::vector<json> rows;
-    for (const SqlRow& r : _ctx.db.query(sql, params)) {
+    for (const SqlRow& r : _db.query(sql, params)) {
         json row = json::object();
         for (std::size_t i = 0; i < columns.size(); ++i)
             row[columns[i]] = cellJson(*table.column(columns[i]), r[i]);
@@ -199,7 +202,7 @@ std::vector<json> RestService::fetch(const TableSpec& table, const std::vector<s
 Relation RestService::checkedRelation(const Caller& caller, const TableSpec& root, const EmbedSpec& embed,
                                       const std::vector<Filter>& filters) const {
     const TableSpec& child = table(embed.table);
-    const auto relation = _ctx.schema.relationBetween(root.name, child.name);
+    const auto relation = _schema.relationBetween(root.name, child.name);
     if (!relation)
         throw ApiError::rest(400, "PGRST200",
                              "Could not find a relationship between '" + root.name + "' and '" + child.name +
@@ -215,7 +218,7 @@ Relation RestService::checkedRelation(const Caller& caller, const TableSpec& roo
 bool RestService::attachEmbed(const Caller& caller, const TableSpec& root, const EmbedSpec& embed,
                               const std::vector<Filter>& filters, json& row) const {
     const TableSpec& child = table(embed.table);
-    const auto relation = _ctx.schema.relationBetween(root.name, child.name);
+    const auto relation = _schema.relationBetween(root.name, child.name);
     const bool toMany = relation->parentTable == root.name;
     const std::string localKey = toMany ? relation->parentColumn : relation->childColumn;
     const std::string remoteKey = toMany ? relation->childColumn : relation->parentColumn;
@@ -265,7 +268,7 @@ json RestService::select(const Caller& caller, const TableSpec& table, const Que
     }
     const bool anyInner = std::any_of(query.select.embeds.begin(), query.select.embeds.end(),
                                       [](const EmbedSpec& e) { return e.inner; });
-    auto lock = _ctx.db.lock();
+    auto lock = _db.lock();
     std::vector<json> rows = fetch(table, fetched, where(caller, table, rootFilters), query.order,
                                    anyInner ? std::nullopt : query.limit, anyInner ? 0 : query.offset);
     json out = json::array();
@@ -354,7 +357,7 @@ json RestService::insert(const Caller& caller, const TableSpec& table, const jso
         throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
     const json rows = body.is_array() ? body : json::array({body});
     std::vector<SqlValue> keys;
-    Transaction tx(_ctx.db);
+    Transaction tx(_db);
     for (const json& row : rows) {
         if (!row.is_object())
             throw ApiError::rest(400, "PGRST102", "All items of the array must be objects");
@@ -381,7 +384,7 @@ json RestService::insert(const Caller& caller, const TableSpec& table, const jso
             if (c.fill == ColumnDefault::NewUuid)
                 values.emplace_back(crypto::newUuid());
             else if (c.fill == ColumnDefault::Now)
-                values.emplace_back(_ctx.clock.nowIso());
+                values.emplace_back(_clock.nowIso());
             else
                 values.emplace_back(caller.userId);
         }
@@ -393,7 +396,7 @@ json RestService::insert(const Caller& caller, const TableSpec& table, const jso
         }
         sql += ") VALUES (" + marks + ") RETURNING " + sqlName(table.primaryKey);
         try {
-            for (const SqlRow& r : _ctx.db.query(sql, values))
+            for (const SqlRow& r : _db.query(sql, values))
                 keys.push_back(r.front());
         } catch (const SqlError& error) {
             rethrowConstraint(error);
@@ -425,18 +428,18 @@ json RestService::update(const Caller& caller, const TableSpec& table, const jso
         return json::array();
     if (table.column("updated_at")) {
         sets += ",\"updated_at\" = ?";
-        params.emplace_back(_ctx.clock.nowIso());
+        params.emplace_back(_clock.nowIso());
     }
     std::vector<Filter> filters;
     for (const Filter& f : query.filters)
         if (f.table.empty())
             filters.push_back(f);
-    Transaction tx(_ctx.db);
+    Transaction tx(_db);
     const Where w = where(caller, table, filters);
     params.insert(params.end(), w.params.begin(), w.params.end());
     std::vector<SqlValue> keys;
     try {
-        for (const SqlRow& r : _ctx.db.query("UPDATE " + sqlName(table.name) + " SET " + sets + " WHERE " + w.sql +
+        for (const SqlRow& r : _db.query("UPDATE " + sqlName(table.name) + " SET " + sets + " WHERE " + w.sql +
                                                  " RETURNING " + sqlName(table.primaryKey),
                                              params))
             keys.push_back(r.front());
@@ -454,16 +457,16 @@ json RestService::remove(const Caller& caller, const TableSpec& table, const Que
     for (const Filter& f : query.filters)
         if (f.table.empty())
             filters.push_back(f);
-    Transaction tx(_ctx.db);
+    Transaction tx(_db);
     const Where w = where(caller, table, filters);
     std::vector<SqlValue> keys;
-    for (const SqlRow& r : _ctx.db.query("SELECT " + sqlName(table.primaryKey) + " FROM " + sqlName(table.name) +
+    for (const SqlRow& r : _db.query("SELECT " + sqlName(table.primaryKey) + " FROM " + sqlName(table.name) +
                                              " WHERE " + w.sql,
                                          w.params))
         keys.push_back(r.front());
     json result = written(caller, table, query, keys, returning);
     try {
-        _ctx.db.execute("DELETE FROM " + sqlName(table.name) + " WHERE " + w.sql, w.params);
+        _db.execute("DELETE FROM " + sqlName(table.name) + " WHERE " + w.sql, w.params);
     } catch (const SqlError& error) {
         rethrowConstraint(error);
     }

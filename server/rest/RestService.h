@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-struct ServerContext;
+class Clock;
+class Database;
+class SchemaRegistry;
 
 // What a write answers with. A write that must answer exactly one row and changed none or several
 // is refused and undone, so the client is never told of a failure that was kept.
@@ -19,7 +21,7 @@ enum class Returning { Nothing, Rows, OneRow };
 // names come from the schema registry and every value is bound.
 class RestService {
 public:
-    explicit RestService(ServerContext& ctx);
+    RestService(Database& db, const SchemaRegistry& schema, const Clock& clock);
 
     const TableSpec& table(const std::string& name) const;
     nlohmann::json select(const Caller& caller, const TableSpec& table, const Query& query);
@@ -60,5 +62,7 @@ private:
     nlohmann::json written(const Caller& caller, const TableSpec& table, const Query& query,
                            const std::vector<SqlValue>& keys, Returning returning);
 
-    ServerContext& _ctx;
+    Database& _db;
+    const SchemaRegistry& _schema;
+    const Clock& _clock;
 };

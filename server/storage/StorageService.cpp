@@ -1,8 +1,10 @@
 #include "storage/StorageService.h"
 
-#include "app/ServerContext.h"
 #include "core/ApiError.h"
+#include "core/Clock.h"
 #include "core/Crypto.h"
+#include "core/Jwt.h"
+#include "db/Database.h"
 #include "db/SqlError.h"
 #include "storage/ObjectPath.h"
 
@@ -53,7 +55,8 @@ void writeFile(const fs::path& file, const std::string& bytes) {
 }
 } // namespace
 
-StorageService::StorageService(ServerContext& ctx) : _ctx(ctx) {}
+StorageService::StorageService(Database& db, const Clock& clock, const Jwt& jwt, fs::path objectsDir)
+    : _db(db), _clock(clock), _jwt(jwt), _objectsDir(std::move(objectsDir)) {}
 
 void StorageService::requireBucket(const std::string& bucket) const {
     if (std::find(std::begin(kBuckets), std::end(kBuckets), bucket) == std::end(kBuckets))
@@ -81,13 +84,13 @@ json StorageService::upload(const Caller& caller, const std::string& bucket, con
         throw ApiError::storage("413", "EntityTooLarge", "Payload too large",
                                 "The object exceeded the maximum allowed size");
     const std::string id = crypto::newUuid();
-    const fs::path file = _ctx.objectsDir() / id;
+    const fs::path file = _objectsDir / id;
     writeFile(file, bytes);
     try {
-        _ctx.db.execute("INSERT INTO storage_objects (id, bucket, path, owner_id, content_type, size_bytes, created_at) "
+        _db.execute("INSERT INTO storage_objects (id, bucket, path, owner_id, content_type, size_bytes, created_at) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?)",
                         {id, bucket, key, caller.userId, type, static_cast<std::int64_t>(bytes.size()),
-                         _ctx.clock.nowIso()});
+                         _clock.nowIso()});
     } catch (const SqlError& error) {
         std::error_code ignored;
         fs::remove(file, ignored);
@@ -111,12 +114,12 @@ json StorageService::remove(const Caller& caller, const std::string& bucket, con
         const auto parsed = ObjectPath::parse(item.get<std::string>());
         if (!parsed || parsed->firstSegment() != caller.userId)
             continue; // another user's object is as invisible as a missing one
-        const auto rows = _ctx.db.query("DELETE FROM storage_objects WHERE bucket = ? AND path = ? AND owner_id = ? "
+        const auto rows = _db.query("DELETE FROM storage_objects WHERE bucket = ? AND path = ? AND owner_id = ? "
                                         "RETURNING id, content_type, size_bytes, created_at",
                                         {bucket, parsed->text(), caller.userId});
         for (const SqlRow& r : rows) {
             std::error_code ignored;
-            fs::remove(_ctx.objectsDir() / textOf(r[0]), ignored);
+            fs::remove(_objectsDir / textOf(r[0]), ignored);
             removed.push_back(json{{"id", textOf(r[0])},
                                    {"name", parsed->text()},
                                    {"bucket_id", bucket},
@@ -136,26 +139,26 @@ json StorageService::sign(const Caller& caller, const std::string& bucket, const
         body["expiresIn"].get<long>() < 1 || body["expiresIn"].get<long>() > kMaxSignedSeconds)
         throw ApiError::storage("400", "InvalidRequest", "Bad Request",
                                 "expiresIn must be a whole number of seconds from 1 to 604800");
-    if (_ctx.db.query("SELECT 1 FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, key}).empty())
+    if (_db.query("SELECT 1 FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, key}).empty())
         throw notFound();
-    const std::int64_t now = _ctx.clock.nowSeconds();
-    const std::string token = _ctx.jwt.sign(
+    const std::int64_t now = _clock.nowSeconds();
+    const std::string token = _jwt.sign(
         json{{"url", bucket + "/" + key}, {"typ", "storage-sign"}, {"iat", now}, {"exp", now + body["expiresIn"].get<long>()}});
     return json{{"signedURL", "/object/sign/" + bucket + "/" + ObjectPath::parse(key)->encoded() + "?token=" + token}};
 }
 
 StoredObject StorageService::openSigned(const std::string& bucket, const std::string& path, const std::string& token) {
-    const auto claims = _ctx.jwt.verify(token);
+    const auto claims = _jwt.verify(token);
     if (!claims || claims->value("typ", "") != "storage-sign" || claims->value("url", "") != bucket + "/" + path ||
         !(*claims)["exp"].is_number_integer())
         throw ApiError::storage("400", "InvalidJWT", "invalid_jwt", "invalid signature");
-    if ((*claims)["exp"].get<std::int64_t>() <= _ctx.clock.nowSeconds())
+    if ((*claims)["exp"].get<std::int64_t>() <= _clock.nowSeconds())
         throw ApiError::storage("400", "InvalidJWT", "invalid_jwt", "jwt expired");
     const auto rows =
-        _ctx.db.query("SELECT id, content_type FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path});
+        _db.query("SELECT id, content_type FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path});
     if (rows.empty())
         throw notFound();
-    std::ifstream in(_ctx.objectsDir() / textOf(rows.front()[0]), std::ios::binary);
+    std::ifstream in(_objectsDir / textOf(rows.front()[0]), std::ios::binary);
     if (!in)
         throw notFound();
     std::ostringstream bytes;
@@ -163,10 +166,9 @@ StoredObject StorageService::openSigned(const std::string& bucket, const std::st
     return {textOf(rows.front()[1]), bytes.str()};
 }
 
-void StorageService::removeAllOf(const std::string& userId) {
-    for (const SqlRow& r : _ctx.db.query("SELECT id FROM storage_objects WHERE owner_id = ?", {userId})) {
+void StorageService::removeFiles(const std::vector<std::string>& objectIds) {
+    for (const std::string& id : objectIds) {
         std::error_code ignored;
-        fs::remove(_ctx.objectsDir() / textOf(r[0]), ignored);
+        fs::remove(_objectsDir / id, ignored);
     }
-    _ctx.db.execute("DELETE FROM storage_objects WHERE owner_id = ?", {userId});
 }

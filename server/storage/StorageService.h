@@ -1,10 +1,14 @@
 #pragma once
 #include "http/Caller.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
-struct ServerContext;
+class Clock;
+class Database;
+class Jwt;
 
 struct StoredObject {
     std::string contentType;
@@ -18,7 +22,8 @@ public:
     static constexpr std::size_t kMaxObjectBytes = 10 * 1024 * 1024;
     static constexpr long kMaxSignedSeconds = 7 * 24 * 3600;
 
-    explicit StorageService(ServerContext& ctx);
+    // Object bytes live in `objectsDir`, one file per object id.
+    StorageService(Database& db, const Clock& clock, const Jwt& jwt, std::filesystem::path objectsDir);
 
     nlohmann::json upload(const Caller& caller, const std::string& bucket, const std::string& path,
                           const std::string& contentType, const std::string& bytes);
@@ -26,12 +31,15 @@ public:
     nlohmann::json sign(const Caller& caller, const std::string& bucket, const std::string& path,
                         const nlohmann::json& body);
     StoredObject openSigned(const std::string& bucket, const std::string& path, const std::string& token);
-    // Deletes every stored file of the user (their rows go with the user).
-    void removeAllOf(const std::string& userId);
+    // Deletes the files of objects whose rows are already gone (a missing file is no error).
+    void removeFiles(const std::vector<std::string>& objectIds);
 
 private:
     void requireBucket(const std::string& bucket) const;
     std::string ownPath(const Caller& caller, const std::string& path) const;
 
-    ServerContext& _ctx;
+    Database& _db;
+    const Clock& _clock;
+    const Jwt& _jwt;
+    std::filesystem::path _objectsDir;
 };

@@ -1,9 +1,9 @@
-#include "app/ServerContext.h"
 #include "bank/store/MyModelAnswer.h"
 #include "bank/store/QuestionCatalogue.h"
 #include "bank/store/QuestionDetail.h"
 #include "bank/store/QuestionList.h"
 #include "core/ApiError.h"
+#include "db/Database.h"
 #include "rest/Params.h"
 #include "rest/ProcedureRegistry.h"
 #include "rest/procedures/ProcedureList.h"
@@ -37,7 +37,7 @@ std::optional<int> optionalInteger(const json& params, const char* name) {
 }
 
 json questionCatalogue(ProcedureCall& call) {
-    return QuestionCatalogue::run(call.ctx.db, params::optionalText(call.params, "p_pathway"),
+    return QuestionCatalogue::run(call.db, params::optionalText(call.params, "p_pathway"),
                                   params::optionalText(call.params, "p_specialty"), call.caller.userId);
 }
 
@@ -47,18 +47,18 @@ json listQuestions(ProcedureCall& call) {
                                 .specialty = params::optionalText(call.params, "p_specialty"),
                                 .subcategory = params::optionalText(call.params, "p_subcategory"),
                                 .format = params::optionalText(call.params, "p_format")};
-    return QuestionList::run(call.ctx.db, filter);
+    return QuestionList::run(call.db, filter);
 }
 
 // An absent identifier names no question: the reply is the same as for an unknown one.
 json questionDetail(ProcedureCall& call) {
     const auto id = params::optionalText(call.params, "p_id");
-    return id ? QuestionDetail::run(call.ctx.db, *id) : json(nullptr);
+    return id ? QuestionDetail::run(call.db, *id) : json(nullptr);
 }
 
 json myModelAnswer(ProcedureCall& call) {
     const auto id = params::optionalText(call.params, "p_question");
-    return MyModelAnswer::run(call.ctx.db, id.value_or(std::string()));
+    return MyModelAnswer::run(call.db, id.value_or(std::string()));
 }
 
 } // namespace

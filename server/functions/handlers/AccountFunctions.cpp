@@ -1,5 +1,5 @@
-#include "app/ServerContext.h"
 #include "core/ApiError.h"
+#include "db/Database.h"
 #include "db/Transaction.h"
 #include "functions/FunctionRegistry.h"
 #include "functions/handlers/FunctionList.h"
@@ -13,7 +13,7 @@ namespace {
 json deleteAccount(FunctionCall& call) {
     if (call.body.value("confirm", json()) != json("DELETE"))
         throw ApiError::function(400, "confirm_required");
-    Database& db = call.ctx.db;
+    Database& db = call.db;
     std::vector<std::string> files;
     {
         Transaction tx(db);
@@ -22,10 +22,7 @@ json deleteAccount(FunctionCall& call) {
         db.execute("DELETE FROM users WHERE id = ?", {call.caller.userId});
         tx.commit();
     }
-    for (const std::string& id : files) {
-        std::error_code ignored;
-        std::filesystem::remove(call.ctx.objectsDir() / id, ignored);
-    }
+    call.storage.removeFiles(files);
     return json{{"deleted", true}};
 }
 } // namespace

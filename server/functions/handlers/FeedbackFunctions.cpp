@@ -1,9 +1,11 @@
-#include "app/ServerContext.h"
 #include "core/ApiError.h"
+#include "core/Clock.h"
 #include "core/Crypto.h"
+#include "db/Database.h"
 #include "db/Transaction.h"
 #include "functions/FunctionRegistry.h"
 #include "functions/handlers/FunctionList.h"
+#include "mail/Mailer.h"
 
 #include <array>
 
@@ -44,8 +46,8 @@ json reportFeedback(FunctionCall& call) {
     std::array<std::string, kFields.size()> values;
     for (std::size_t i = 0; i < kFields.size(); ++i)
         values[i] = text(call.body, kFields[i]);
-    Database& db = call.ctx.db;
-    const std::int64_t now = call.ctx.clock.nowSeconds();
+    Database& db = call.db;
+    const std::int64_t now = call.clock.nowSeconds();
     const std::string id = crypto::newUuid();
     {
         Transaction tx(db);
@@ -65,7 +67,7 @@ json reportFeedback(FunctionCall& call) {
                              values[2] + "\n";
     // Sent after the commit so that the slow write holds no lock; a report that support never
     // received is taken back and does not count against the hourly limit.
-    if (!call.ctx.mailer->send(PANELWISE_SUPPORT_EMAIL,
+    if (!call.mailer.send(PANELWISE_SUPPORT_EMAIL,
                                "Panelwise content report (" + reason.get<std::string>() + ")", body)) {
         db.execute("DELETE FROM feedback_reports WHERE id = ?", {id});
         throw ApiError::function(424, "delivery_failed");

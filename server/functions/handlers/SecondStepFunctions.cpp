@@ -1,9 +1,12 @@
-#include "app/ServerContext.h"
 #include "core/ApiError.h"
+#include "core/Clock.h"
 #include "core/Crypto.h"
+#include "core/SecretMac.h"
+#include "db/Database.h"
 #include "db/Transaction.h"
 #include "functions/FunctionRegistry.h"
 #include "functions/handlers/FunctionList.h"
+#include "mail/Mailer.h"
 
 using nlohmann::json;
 
@@ -34,8 +37,8 @@ std::string masked(const std::string& email) {
     return email.substr(0, 1) + std::string(std::min<std::size_t>(at - 1, 3) + 0, '*') + email.substr(at);
 }
 
-std::string codeDigest(ServerContext& ctx, const std::string& sessionId, const std::string& code) {
-    return ctx.digest("second-step", sessionId + ":" + code);
+std::string codeDigest(const SecretMac& mac, const std::string& sessionId, const std::string& code) {
+    return mac.of("second-step", sessionId + ":" + code);
 }
 
 std::int64_t lockedFor(Database& db, const std::string& userId, std::int64_t now) {
@@ -47,11 +50,11 @@ json otpSend(FunctionCall& call) {
     const std::string purpose = readPurpose(call.body);
     if (call.body.value("channel", json()) != json("email"))
         throw ApiError::function(400, "invalid_request", {{"field", "channel"}});
-    Database& db = call.ctx.db;
+    Database& db = call.db;
     const Caller& caller = call.caller;
-    const std::int64_t now = call.ctx.clock.nowSeconds();
+    const std::int64_t now = call.clock.nowSeconds();
     const std::string code = crypto::randomDigits(6);
-    const std::string codeHash = codeDigest(call.ctx, caller.sessionId, code);
+    const std::string codeHash = codeDigest(call.mac, caller.sessionId, code);
     std::int64_t sendId = 0;
     {
         Transaction tx(db);
@@ -75,7 +78,7 @@ json otpSend(FunctionCall& call) {
     }
     // The email is written after the commit: the slow file write holds no lock, and the code it
     // carries is already valid when it arrives.
-    if (!call.ctx.mailer->send(caller.email, "Your Panelwise sign-in code",
+    if (!call.mailer.send(caller.email, "Your Panelwise sign-in code",
                                "Your Panelwise sign-in code is: " + code +
                                    "\n\nIt expires in 5 minutes. If you did not try to sign in, change your "
                                    "password.\n")) {
@@ -115,9 +118,9 @@ json otpVerify(FunctionCall& call) {
     if (!call.body.contains("code") || !call.body["code"].is_string())
         throw ApiError::function(400, "invalid_request", {{"field", "code"}});
     const std::string code = call.body["code"];
-    Database& db = call.ctx.db;
+    Database& db = call.db;
     const Caller& caller = call.caller;
-    const std::int64_t now = call.ctx.clock.nowSeconds();
+    const std::int64_t now = call.clock.nowSeconds();
     Transaction tx(db);
     if (const auto wait = lockedFor(db, caller.userId, now); wait > 0)
         throw ApiError::function(429, "locked", {{"retry_after", wait}});
@@ -131,7 +134,7 @@ json otpVerify(FunctionCall& call) {
     const std::int64_t attempts = intOf(rows.front()[2]);
     if (attempts >= kTriesPerCode)
         throw ApiError::function(400, "too_many_attempts");
-    if (!crypto::equalConstantTime(textOf(rows.front()[0]), codeDigest(call.ctx, caller.sessionId, code))) {
+    if (!crypto::equalConstantTime(textOf(rows.front()[0]), codeDigest(call.mac, caller.sessionId, code))) {
         const std::string rule = recordFailure(db, caller, now, attempts + 1);
         tx.commit();
         throw ApiError::function(rule == "locked" ? 429 : 400, rule);

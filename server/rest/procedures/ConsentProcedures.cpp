@@ -1,5 +1,6 @@
-#include "app/ServerContext.h"
 #include "core/ApiError.h"
+#include "core/Clock.h"
+#include "db/Database.h"
 #include "db/Transaction.h"
 #include "rest/Params.h"
 #include "rest/ProcedureRegistry.h"
@@ -20,10 +21,10 @@ const std::map<std::string, std::string>& providerOfEngine() {
 void audit(ProcedureCall& call, const std::string& purpose, bool granted, const std::optional<std::string>& version,
            const std::optional<std::string>& platform, const std::optional<std::string>& engine) {
     auto orNull = [](const std::optional<std::string>& v) { return v ? SqlValue(*v) : SqlValue(nullptr); };
-    call.ctx.db.execute("INSERT INTO consent_events (user_id, purpose, granted, version, platform, engine, at) "
+    call.db.execute("INSERT INTO consent_events (user_id, purpose, granted, version, platform, engine, at) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?)",
                         {call.caller.userId, purpose, std::int64_t{granted}, orNull(version), orNull(platform),
-                         orNull(engine), call.ctx.clock.nowIso()});
+                         orNull(engine), call.clock.nowIso()});
 }
 
 json recordAnswerFeedbackConsent(ProcedureCall& call) {
@@ -31,9 +32,9 @@ json recordAnswerFeedbackConsent(ProcedureCall& call) {
     const auto version = granted ? std::optional(params::requireText(call.params, "p_version"))
                                  : params::optionalText(call.params, "p_version");
     const auto platform = params::optionalText(call.params, "p_platform");
-    Transaction tx(call.ctx.db);
-    const std::string now = call.ctx.clock.nowIso();
-    call.ctx.db.execute("UPDATE profiles SET consent_answer_feedback_version = ?, consent_answer_feedback_at = ?, "
+    Transaction tx(call.db);
+    const std::string now = call.clock.nowIso();
+    call.db.execute("UPDATE profiles SET consent_answer_feedback_version = ?, consent_answer_feedback_at = ?, "
                         "updated_at = ? WHERE id = ?",
                         {granted ? SqlValue(*version) : SqlValue(nullptr), now, now, call.caller.userId});
     audit(call, "answer_feedback", granted, version, platform, std::nullopt);
@@ -61,7 +62,7 @@ json recordConsent(ProcedureCall& call) {
     const auto engine = params::optionalText(call.params, "p_engine");
     if (purpose != "voice" && purpose != "cloud_speech")
         throw ApiError::rest(400, "22023", "invalid value for parameter p_purpose");
-    Database& db = call.ctx.db;
+    Database& db = call.db;
     Transaction tx(db);
     json state = consentState(db, call.caller.userId);
     if (purpose == "voice") {
@@ -81,7 +82,7 @@ json recordConsent(ProcedureCall& call) {
     db.execute("UPDATE profiles SET consent_recording_version = ?, consent_cloud_speech = ?, updated_at = ? "
                "WHERE id = ?",
                {state["voice"].is_null() ? SqlValue(nullptr) : SqlValue(state["voice"].get<std::string>()),
-                state["cloud_speech"].dump(), call.ctx.clock.nowIso(), call.caller.userId});
+                state["cloud_speech"].dump(), call.clock.nowIso(), call.caller.userId});
     audit(call, purpose, granted, version, platform, engine);
     tx.commit();
     return state;

@@ -1,5 +1,5 @@
-#include "app/ServerContext.h"
 #include "core/ApiError.h"
+#include "db/Database.h"
 #include "core/Crypto.h"
 #include "db/Transaction.h"
 #include "rest/Params.h"
@@ -22,7 +22,7 @@ json mySessionStatus(ProcedureCall& call) {
     const std::string installation = lower(params::requireText(call.params, "p_installation_id"));
     if (!crypto::isUuid(installation))
         throw ApiError::rest(400, "22023", "invalid value for parameter p_installation_id");
-    Database& db = call.ctx.db;
+    Database& db = call.db;
     Transaction tx(db);
     const auto rows =
         db.query("SELECT second_factor_at, installation_id FROM sessions WHERE id = ?", {call.caller.sessionId});

@@ -2,9 +2,12 @@
 // never hold the database, and what the email speaks of must already be committed.
 #include "TempFolder.h"
 
-#include "app/ServerContext.h"
 #include "core/ApiError.h"
+#include "core/Clock.h"
 #include "core/Crypto.h"
+#include "core/Jwt.h"
+#include "core/SecretMac.h"
+#include "db/Database.h"
 #include "db/Migrator.h"
 #include "functions/FunctionRegistry.h"
 #include "mail/Mailer.h"
@@ -94,24 +97,26 @@ const std::string kEmail = "doctor@example.org";
 // One server's worth of state in a fresh folder, with a signed-in user and their session.
 struct World {
     TempFolder folder;
-    ServerContext ctx{ServerOptions{}, folder.path(), "http://127.0.0.1:1", std::string(32, 'k')};
-    StorageService storage{ctx};
+    Clock clock;
+    Database db{(folder.path() / "panelwise.db").string()};
+    const Jwt jwt{std::string(32, 'k')};
+    const SecretMac mac{std::string(32, 'k')};
+    StorageService storage{db, clock, jwt, folder.path() / "objects"};
     WatchingMailer mailer;
 
-    explicit World(const std::string& rowsSql) : mailer(ctx.db, (folder.path() / "panelwise.db").string(), rowsSql) {
-        Migrator::apply(ctx.db, Migrator::all());
-        ctx.db.execute("INSERT INTO users (id, email, password_hash, email_confirmed_at, created_at, updated_at) "
-                       "VALUES (?, ?, 'unused', 'then', 'then', 'then')",
-                       {kUserId, kEmail});
-        ctx.db.execute("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, 0)", {kSessionId, kUserId});
-        ctx.mailer = &mailer;
+    explicit World(const std::string& rowsSql) : mailer(db, (folder.path() / "panelwise.db").string(), rowsSql) {
+        Migrator::apply(db, Migrator::all());
+        db.execute("INSERT INTO users (id, email, password_hash, email_confirmed_at, created_at, updated_at) "
+                   "VALUES (?, ?, 'unused', 'then', 'then', 'then')",
+                   {kUserId, kEmail});
+        db.execute("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, 0)", {kSessionId, kUserId});
     }
 
     // The reply's status and error code, as the route would send them.
     std::pair<int, std::string> call(const std::string& name, const json& body) {
         const FunctionRegistry functions = FunctionRegistry::standard();
         const Caller caller{false, kUserId, kSessionId, kEmail};
-        FunctionCall call{ctx, storage, caller, body};
+        FunctionCall call{{db, clock, mailer, mac, storage}, caller, body};
         try {
             functions.find(name)->run(call);
             return {200, ""};
