@@ -4,6 +4,7 @@
 #include "core/async/Clock.h"
 #include "core/config/AppSettings.h"
 #include "core/router/OpeningHold.h"
+#include "core/router/Routes.h"
 #include "core/router/SessionGate.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/BrandLogo.h"
@@ -11,7 +12,6 @@
 #include "core/ui/Router.h"
 #include "core/ui/StartupFailurePage.h"
 #include "data/providers/CoreProviders.h"
-#include "core/router/Routes.h"
 #include "features/account/AccountMenu.h"
 #include "features/auth/AuthScreens.h"
 #include "features/dashboard/DashboardScreens.h"
@@ -31,7 +31,9 @@
 
 // The brand images live in a static library; naming its resource initialiser keeps the linker
 // from dropping them.
-static void initBrandResources() { Q_INIT_RESOURCE(brand); }
+static void initBrandResources() {
+    Q_INIT_RESOURCE(brand);
+}
 
 namespace {
 const QString kMemoryOnlyNotice = QStringLiteral(
@@ -50,7 +52,8 @@ const Provider<Router> routerProvider{[](Container& c) {
                       [r](const RouteMatch&, const Location&) { return new WelcomePage(*r); });
     registerAuthScreens(*router, c);
     // Features never include each other: the one place that knows them all wires them together.
-    registerDashboardScreens(*router, c, [r, container](QWidget* parent) { return new AccountMenu(*r, *container, parent); });
+    registerDashboardScreens(
+        *router, c, [r, container](QWidget* parent) { return new AccountMenu(*r, *container, parent); });
     registerLegalScreens(*router);
     return router;
 }};
@@ -59,7 +62,7 @@ namespace {
 // Completes when the decode finishes or the clock passes one second, whichever comes first.
 class LogoWait final : public QObject {
     Q_OBJECT
-public:
+  public:
     bool done = false;
     void finish() {
         if (done)
@@ -67,7 +70,7 @@ public:
         done = true;
         Q_EMIT finished();
     }
-Q_SIGNALS:
+  Q_SIGNALS:
     void finished();
 };
 } // namespace
@@ -94,14 +97,16 @@ QCoro::Task<void> decodeOpeningLogo(Clock& clock, std::function<QImage()> decode
 PanelwiseApp::PanelwiseApp(const platform::PluginRegistry& plugins, QStringList arguments, QWidget* parent,
                            std::unique_ptr<Clock> clock)
     : QWidget(parent), m_plugins(plugins), m_arguments(std::move(arguments)),
-      m_clock(clock ? std::move(clock) : std::make_unique<QtClock>()), m_container(std::make_unique<Container>()) {
+      m_clock(clock ? std::move(clock) : std::make_unique<QtClock>()),
+      m_container(std::make_unique<Container>()) {
     initBrandResources();
     setObjectName(QStringLiteral("panelwiseRoot"));
     setWindowTitle(QStringLiteral("Panelwise"));
     AppTheme::apply(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_container->overrideWith(platformProvider, std::make_shared<AppPlatform>(AppPlatform{&m_plugins, m_clock.get()}));
+    m_container->overrideWith(platformProvider,
+                              std::make_shared<AppPlatform>(AppPlatform{&m_plugins, m_clock.get()}));
 }
 
 PanelwiseApp::~PanelwiseApp() {
@@ -154,10 +159,13 @@ void PanelwiseApp::mount() {
         // Said once, when the splash gives way, so it is not hidden behind it.
         auto hold = m_container->read(openingHoldProvider);
         QPointer<PanelwiseApp> self(this);
-        connect(hold.get(), &OpeningHold::changed, this, [self] {
-            if (self)
-                self->announceMemoryOnlySession();
-        }, Qt::SingleShotConnection);
+        connect(
+            hold.get(), &OpeningHold::changed, this,
+            [self] {
+                if (self)
+                    self->announceMemoryOnlySession();
+            },
+            Qt::SingleShotConnection);
     }
 
     if (platform::AppLinks* links = m_plugins.appLinks) {
@@ -172,7 +180,9 @@ void PanelwiseApp::mount() {
     Q_EMIT mounted();
 }
 
-void PanelwiseApp::announceMemoryOnlySession() { MessageBar::show(this, kMemoryOnlyNotice); }
+void PanelwiseApp::announceMemoryOnlySession() {
+    MessageBar::show(this, kMemoryOnlyNotice);
+}
 
 QCoro::Task<void> PanelwiseApp::openLink(QString link) {
     QPointer<PanelwiseApp> self(this);

@@ -26,7 +26,7 @@ QCoro::Task<void> decodeOpeningLogo(Clock& clock, std::function<QImage()> decode
 // The root of the module's widgets: runs start-up, then shows whatever the router chooses.
 class PanelwiseApp final : public QWidget {
     Q_OBJECT
-public:
+  public:
     PanelwiseApp(const platform::PluginRegistry& plugins, QStringList arguments, QWidget* parent = nullptr,
                  std::unique_ptr<Clock> clock = nullptr);
     ~PanelwiseApp() override;
@@ -38,10 +38,10 @@ public:
     // True once start-up has mounted the router or shown why it could not.
     bool started() const { return m_started; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void mounted();
 
-private:
+  private:
     void mount();
     void showStartupFailure(const QString& reason);
     void announceMemoryOnlySession();

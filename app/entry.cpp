@@ -4,9 +4,9 @@
 
 #include <QVBoxLayout>
 
-extern "C" __attribute__((visibility("default"))) int panelwise_module_start(const platform::PluginRegistry* plugins,
-                                                                              QWidget* contentArea, int argc,
-                                                                              const char* const* argv) {
+extern "C" __attribute__((visibility("default"))) int
+panelwise_module_start(const platform::PluginRegistry* plugins, QWidget* contentArea, int argc,
+                       const char* const* argv) {
     if (!plugins || !plugins->complete() || !contentArea)
         return 1;
     QStringList arguments;

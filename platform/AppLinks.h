@@ -9,7 +9,7 @@ namespace platform {
 // Incoming application links (for example the sign-up confirmation). The first link arrives
 // with the launch; later ones are forwarded by a second launch of the program.
 class AppLinks {
-public:
+  public:
     virtual ~AppLinks() = default;
     // The link this process was started with, if any.
     virtual std::optional<QString> launchLink() const = 0;

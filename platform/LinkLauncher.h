@@ -7,7 +7,7 @@ namespace platform {
 
 // Opens web addresses, mail links and settings pages in other programs.
 class LinkLauncher {
-public:
+  public:
     virtual ~LinkLauncher() = default;
     // True when another program took the address.
     virtual QCoro::Task<bool> open(QUrl url) = 0;

@@ -20,11 +20,26 @@ struct PluginRegistry {
     LinkLauncher* linkLauncher = nullptr;
     QStringList order;
 
-    void add(AppLinks* p) { appLinks = p; order << QStringLiteral("app_links"); }
-    void add(SecureStore* p) { secureStore = p; order << QStringLiteral("secure_store"); }
-    void add(SpeechSynthesiser* p) { speechOutput = p; order << QStringLiteral("speech_output"); }
-    void add(SpeechRecogniser* p) { speechRecogniser = p; order << QStringLiteral("speech_recognition"); }
-    void add(LinkLauncher* p) { linkLauncher = p; order << QStringLiteral("link_launcher"); }
+    void add(AppLinks* p) {
+        appLinks = p;
+        order << QStringLiteral("app_links");
+    }
+    void add(SecureStore* p) {
+        secureStore = p;
+        order << QStringLiteral("secure_store");
+    }
+    void add(SpeechSynthesiser* p) {
+        speechOutput = p;
+        order << QStringLiteral("speech_output");
+    }
+    void add(SpeechRecogniser* p) {
+        speechRecogniser = p;
+        order << QStringLiteral("speech_recognition");
+    }
+    void add(LinkLauncher* p) {
+        linkLauncher = p;
+        order << QStringLiteral("link_launcher");
+    }
 
     bool complete() const {
         return appLinks && secureStore && speechOutput && speechRecogniser && linkLauncher;

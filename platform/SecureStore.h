@@ -13,7 +13,7 @@ struct SecureStoreError : std::runtime_error {
 
 // The operating system's secure key-value store. Every call may throw SecureStoreError.
 class SecureStore {
-public:
+  public:
     virtual ~SecureStore() = default;
     // False when the operating system offers no keychain and values live in an owner-only
     // file instead. Such a store keeps only keys that are not secrets (see isFallbackKey) and

@@ -30,7 +30,7 @@ struct ListenFailedError : std::runtime_error {
 
 // The platform speech recogniser.
 class SpeechRecogniser {
-public:
+  public:
     virtual ~SpeechRecogniser() = default;
     // The engine this binding identifies, or none (the desktop binding identifies none).
     virtual std::optional<QString> engineId() const = 0;

@@ -21,7 +21,7 @@ struct SpeechHandlers {
 
 // The platform speech synthesiser. Calls may throw std::exception on platform failures.
 class SpeechSynthesiser {
-public:
+  public:
     virtual ~SpeechSynthesiser() = default;
     virtual void setHandlers(SpeechHandlers handlers) = 0;
     virtual void setAwaitSpeakCompletion(bool await) = 0;

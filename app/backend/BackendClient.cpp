@@ -17,9 +17,13 @@ namespace {
 constexpr std::chrono::seconds kTickInterval{10};
 constexpr qint64 kExpiryMarginSecs = 30;
 
-QString sessionKey() { return QStringLiteral("panelwise.session"); }
+QString sessionKey() {
+    return QStringLiteral("panelwise.session");
+}
 
-QByteArray compact(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+QByteArray compact(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 enum class RefreshOutcome { Refreshed, Refused, Unreachable, Superseded, NoSession };
 
@@ -47,7 +51,9 @@ struct FlightAwaiter {
 };
 
 // A refusal of the refresh token itself; other failures (rate limits, faults) are retried.
-bool refusesRefresh(int status) { return status >= 400 && status < 500 && status != 408 && status != 429; }
+bool refusesRefresh(int status) {
+    return status >= 400 && status < 500 && status != 408 && status != 429;
+}
 
 // The key=value pairs of an application link's fragment or query, decoded the way the auth
 // service encodes them ('+' for a space).
@@ -98,7 +104,8 @@ struct BackendClient::Private {
     std::shared_ptr<RefreshFlight> flight;
 
     Private(BackendClient* owner, BackendSettings s, platform::SecureStore* secureStore, Clock& c)
-        : q(owner), settings(s), store(secureStore), clock(c), http(std::make_shared<BackendHttp>(std::move(s))) {}
+        : q(owner), settings(s), store(secureStore), clock(c),
+          http(std::make_shared<BackendHttp>(std::move(s))) {}
 
     qint64 nowSecs() const { return clock.now().toSecsSinceEpoch(); }
     // A session is a secret: only a real keychain may keep it.
@@ -265,7 +272,8 @@ struct BackendClient::Private {
     }
 };
 
-BackendClient::BackendClient(BackendSettings settings, platform::SecureStore* store, Clock& clock, QObject* parent)
+BackendClient::BackendClient(BackendSettings settings, platform::SecureStore* store, Clock& clock,
+                             QObject* parent)
     : QObject(parent), d(std::make_unique<Private>(this, std::move(settings), store, clock)) {
     Private* p = d.get();
     d->http->setBeforeRefreshFirst([p] { return p->refreshIfNearExpiry(); });
@@ -277,19 +285,28 @@ BackendClient::~BackendClient() {
     d->http->setBeforeRefreshFirst(nullptr);
 }
 
-const BackendSettings& BackendClient::settings() const { return d->settings; }
+const BackendSettings& BackendClient::settings() const {
+    return d->settings;
+}
 
-bool BackendClient::sessionPersisted() const { return d->keepsSecrets(); }
+bool BackendClient::sessionPersisted() const {
+    return d->keepsSecrets();
+}
 
-void BackendClient::setRequestTimeout(std::chrono::milliseconds timeout) { d->http->setTimeout(timeout); }
+void BackendClient::setRequestTimeout(std::chrono::milliseconds timeout) {
+    d->http->setTimeout(timeout);
+}
 
-const std::optional<Session>& BackendClient::currentSession() const { return d->session; }
+const std::optional<Session>& BackendClient::currentSession() const {
+    return d->session;
+}
 
 QCoro::Task<void> BackendClient::initialize() {
     if (d->initialized)
         co_return;
     if (!BackendHttp::isSafeBase(d->settings.baseUrl))
-        throw BackendError(QStringLiteral("the backend address must be https (plain http only to this machine)"));
+        throw BackendError(
+            QStringLiteral("the backend address must be https (plain http only to this machine)"));
     if (d->settings.anonKey.isEmpty())
         throw BackendError(QStringLiteral("the backend's anonymous key is missing"));
     d->initialized = true;
@@ -316,7 +333,8 @@ QCoro::Task<Session> BackendClient::signInWithPassword(QString email, QString pa
     QPointer<BackendClient> guard(this);
     HttpRequest request = d->authRequest(QByteArrayLiteral("POST"), QByteArrayLiteral("/token"));
     request.addQuery(QStringLiteral("grant_type"), QStringLiteral("password"));
-    request.body = compact(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
+    request.body =
+        compact(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}});
     const HttpReply reply = co_await Private::sendAuth(d->http, std::move(request));
     if (!guard)
         throw BackendError(QStringLiteral("the backend client was closed"));
@@ -453,9 +471,13 @@ QCoro::Task<bool> BackendClient::refreshSession() {
     co_return (co_await d->refresh()) == RefreshOutcome::Refreshed;
 }
 
-QueryBuilder BackendClient::from(QString table) { return QueryBuilder(d->http, std::move(table)); }
+QueryBuilder BackendClient::from(QString table) {
+    return QueryBuilder(d->http, std::move(table));
+}
 
-StorageBucket BackendClient::storage(QString bucket) { return StorageBucket(d->http, std::move(bucket)); }
+StorageBucket BackendClient::storage(QString bucket) {
+    return StorageBucket(d->http, std::move(bucket));
+}
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString function, QJsonObject params) {
     const auto transport = d->http;

@@ -36,7 +36,7 @@ enum class AuthEvent { InitialSession, SignedIn, SignedOut, TokenRefreshed, User
 
 class BackendClient : public QObject {
     Q_OBJECT
-public:
+  public:
     BackendClient(BackendSettings settings, platform::SecureStore* store, Clock& clock,
                   QObject* parent = nullptr);
     ~BackendClient() override;
@@ -74,10 +74,10 @@ public:
     StorageBucket storage(QString bucket);
     QCoro::Task<QJsonValue> invokeFunction(QString name, QJsonObject body);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void authStateChanged(AuthEvent event);
 
-private:
+  private:
     struct Private;
     std::unique_ptr<Private> d;
 };

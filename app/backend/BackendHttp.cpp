@@ -55,8 +55,8 @@ bool BackendHttp::isSafeBase(const QUrl& base) {
 }
 
 QUrl BackendHttp::urlFor(const QByteArray& path, const QList<std::pair<QString, QString>>& query) const {
-    QByteArray address = m_settings.baseUrl.toEncoded(QUrl::StripTrailingSlash | QUrl::RemoveQuery |
-                                                      QUrl::RemoveFragment);
+    QByteArray address =
+        m_settings.baseUrl.toEncoded(QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment);
     address += path;
     if (!query.isEmpty()) {
         QByteArray encoded;
@@ -75,14 +75,17 @@ QCoro::Task<HttpReply> BackendHttp::send(HttpRequest request) {
         co_await m_beforeRefreshFirst();
 
     if (!isSafeBase(m_settings.baseUrl))
-        throw TransportError(QStringLiteral("the backend address must be https (plain http only to this machine)"));
+        throw TransportError(
+            QStringLiteral("the backend address must be https (plain http only to this machine)"));
     const QUrl url = urlFor(request.path, request.query);
     if (!url.isValid())
-        throw TransportError(QStringLiteral("invalid backend address for %1").arg(QString::fromUtf8(request.path)));
+        throw TransportError(
+            QStringLiteral("invalid backend address for %1").arg(QString::fromUtf8(request.path)));
 
     QNetworkRequest wire(url);
     wire.setTransferTimeout(static_cast<int>(m_timeout.count()));
-    const QString bearer = request.bearer.value_or(m_accessToken.isEmpty() ? m_settings.anonKey : m_accessToken);
+    const QString bearer =
+        request.bearer.value_or(m_accessToken.isEmpty() ? m_settings.anonKey : m_accessToken);
     wire.setRawHeader(QByteArrayLiteral("apikey"), m_settings.anonKey.toUtf8());
     wire.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + bearer.toUtf8());
     wire.setRawHeader(QByteArrayLiteral("X-Client-Info"), m_settings.clientInfo.toUtf8());

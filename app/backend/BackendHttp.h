@@ -17,7 +17,7 @@ class QNetworkAccessManager;
 // sends, and turns every failure to get an HTTP answer into TransportError. It is shared (by
 // value-type query builders and storage buckets) so a request in flight keeps it alive.
 class BackendHttp {
-public:
+  public:
     explicit BackendHttp(BackendSettings settings);
     ~BackendHttp();
     BackendHttp(const BackendHttp&) = delete;
@@ -33,7 +33,9 @@ public:
 
     // Called before requests marked refreshFirst; the client uses it to renew a session that is
     // about to expire. Must not throw.
-    void setBeforeRefreshFirst(std::function<QCoro::Task<void>()> hook) { m_beforeRefreshFirst = std::move(hook); }
+    void setBeforeRefreshFirst(std::function<QCoro::Task<void>()> hook) {
+        m_beforeRefreshFirst = std::move(hook);
+    }
 
     // The full address of a service path with its query, every query key and value
     // percent-encoded so that a value can never add or change a parameter.
@@ -49,7 +51,7 @@ public:
     // Percent-encodes one path segment or query component.
     static QByteArray encode(const QString& text);
 
-private:
+  private:
     BackendSettings m_settings;
     QString m_accessToken;
     std::chrono::milliseconds m_timeout{30'000};

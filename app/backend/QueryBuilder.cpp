@@ -63,7 +63,9 @@ QString compactColumns(const QString& columns) {
     return result;
 }
 
-QByteArray tablePath(const QString& table) { return QByteArrayLiteral("/rest/v1/") + BackendHttp::encode(table); }
+QByteArray tablePath(const QString& table) {
+    return QByteArrayLiteral("/rest/v1/") + BackendHttp::encode(table);
+}
 
 QJsonArray readArray(const HttpReply& reply) {
     const QJsonValue value = replies::parseJson(reply.body);
@@ -96,12 +98,14 @@ QCoro::Task<QJsonObject> runSingle(std::shared_ptr<BackendHttp> http, HttpReques
     co_return replies::parseObject(reply.body);
 }
 
-QCoro::Task<std::optional<QJsonObject>> runMaybeSingle(std::shared_ptr<BackendHttp> http, HttpRequest request) {
+QCoro::Task<std::optional<QJsonObject>> runMaybeSingle(std::shared_ptr<BackendHttp> http,
+                                                       HttpRequest request) {
     const QJsonArray rows = co_await runList(std::move(http), std::move(request));
     if (rows.isEmpty())
         co_return std::nullopt;
     if (rows.size() > 1 || !rows.first().isObject())
-        throw DataApiError(406, QStringLiteral("PGRST116"), QStringLiteral("Cannot coerce the result to a single JSON object"),
+        throw DataApiError(406, QStringLiteral("PGRST116"),
+                           QStringLiteral("Cannot coerce the result to a single JSON object"),
                            QStringLiteral("The result contains %1 rows").arg(rows.size()));
     co_return rows.first().toObject();
 }
@@ -203,8 +207,8 @@ QCoro::Task<QJsonArray> QueryBuilder::insert(QJsonValue rows, bool returning) co
     request.path = tablePath(m_table);
     if (returning && m_select)
         request.addQuery(QStringLiteral("select"), *m_select);
-    request.setHeader(QByteArrayLiteral("Prefer"),
-                      returning ? QByteArrayLiteral("return=representation") : QByteArrayLiteral("return=minimal"));
+    request.setHeader(QByteArrayLiteral("Prefer"), returning ? QByteArrayLiteral("return=representation")
+                                                             : QByteArrayLiteral("return=minimal"));
     request.body = rows.isArray() ? QJsonDocument(rows.toArray()).toJson(QJsonDocument::Compact)
                                   : QJsonDocument(rows.toObject()).toJson(QJsonDocument::Compact);
     return runList(m_http, std::move(request));
@@ -217,8 +221,8 @@ QCoro::Task<QJsonArray> QueryBuilder::update(QJsonObject values, bool returning)
     request.method = QByteArrayLiteral("PATCH");
     request.path = tablePath(m_table);
     request.query = query();
-    request.setHeader(QByteArrayLiteral("Prefer"),
-                      returning ? QByteArrayLiteral("return=representation") : QByteArrayLiteral("return=minimal"));
+    request.setHeader(QByteArrayLiteral("Prefer"), returning ? QByteArrayLiteral("return=representation")
+                                                             : QByteArrayLiteral("return=minimal"));
     request.body = QJsonDocument(values).toJson(QJsonDocument::Compact);
     return runList(m_http, std::move(request));
 }
@@ -230,7 +234,7 @@ QCoro::Task<QJsonArray> QueryBuilder::remove(bool returning) const {
     request.method = QByteArrayLiteral("DELETE");
     request.path = tablePath(m_table);
     request.query = query();
-    request.setHeader(QByteArrayLiteral("Prefer"),
-                      returning ? QByteArrayLiteral("return=representation") : QByteArrayLiteral("return=minimal"));
+    request.setHeader(QByteArrayLiteral("Prefer"), returning ? QByteArrayLiteral("return=representation")
+                                                             : QByteArrayLiteral("return=minimal"));
     return runList(m_http, std::move(request));
 }

@@ -16,7 +16,7 @@ class BackendHttp;
 //   client.from(u"specialties"_s).select(u"code,label"_s).order(u"label"_s).list()
 // The builder is a value; running it copies what it needs, so the task may outlive it.
 class QueryBuilder {
-public:
+  public:
     QueryBuilder(std::shared_ptr<BackendHttp> http, QString table);
 
     // Column list, embedded resources written as the data API reads them ("id,answers(text)").
@@ -49,7 +49,7 @@ public:
     // The decoded query pairs the builder would send (for tests and diagnostics).
     QList<std::pair<QString, QString>> query() const;
 
-private:
+  private:
     std::shared_ptr<BackendHttp> m_http;
     QString m_table;
     std::optional<QString> m_select;

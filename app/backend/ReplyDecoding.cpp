@@ -18,8 +18,9 @@ QString text(const QJsonValue& value) {
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (value.isObject() || value.isArray())
-        return QString::fromUtf8(value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
-                                                  : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+        return QString::fromUtf8(value.isObject()
+                                     ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                                     : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     return {};
 }
 
@@ -35,7 +36,9 @@ QString firstText(const QJsonObject& object, std::initializer_list<const char*> 
 QJsonObject errorBody(const HttpReply& reply, const char* service) {
     const QJsonValue value = parseJson(reply.body);
     if (!value.isObject())
-        throw TransportError(QStringLiteral("%1 answered %2 without an error body").arg(QLatin1String(service)).arg(reply.status));
+        throw TransportError(QStringLiteral("%1 answered %2 without an error body")
+                                 .arg(QLatin1String(service))
+                                 .arg(reply.status));
     return value.toObject();
 }
 

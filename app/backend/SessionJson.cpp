@@ -5,7 +5,8 @@ namespace sessions {
 std::optional<Session> fromJson(const QJsonObject& object, qint64 nowSecs) {
     const QJsonValue access = object.value(QLatin1String("access_token"));
     const QJsonValue refresh = object.value(QLatin1String("refresh_token"));
-    if (!access.isString() || access.toString().isEmpty() || !refresh.isString() || refresh.toString().isEmpty())
+    if (!access.isString() || access.toString().isEmpty() || !refresh.isString() ||
+        refresh.toString().isEmpty())
         return std::nullopt;
     Session session;
     session.accessToken = access.toString();

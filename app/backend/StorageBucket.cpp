@@ -30,13 +30,14 @@ QCoro::Task<HttpReply> run(std::shared_ptr<BackendHttp> http, HttpRequest reques
     co_return reply;
 }
 
-QCoro::Task<QString> runUpload(std::shared_ptr<BackendHttp> http, QString bucket, QString path, QByteArray bytes,
-                               QString contentType) {
+QCoro::Task<QString> runUpload(std::shared_ptr<BackendHttp> http, QString bucket, QString path,
+                               QByteArray bytes, QString contentType) {
     HttpRequest request;
     request.method = QByteArrayLiteral("POST");
     request.path = QByteArrayLiteral("/storage/v1/object/") + objectPath(bucket, path);
-    request.setHeader(QByteArrayLiteral("Content-Type"),
-                      contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : contentType.toUtf8());
+    request.setHeader(QByteArrayLiteral("Content-Type"), contentType.isEmpty()
+                                                             ? QByteArrayLiteral("application/octet-stream")
+                                                             : contentType.toUtf8());
     request.setHeader(QByteArrayLiteral("cache-control"), QByteArrayLiteral("max-age=3600"));
     request.setHeader(QByteArrayLiteral("x-upsert"), QByteArrayLiteral("false"));
     request.body = std::move(bytes);
@@ -57,7 +58,8 @@ QCoro::Task<QJsonArray> runRemove(std::shared_ptr<BackendHttp> http, QString buc
     HttpRequest request;
     request.method = QByteArrayLiteral("DELETE");
     request.path = QByteArrayLiteral("/storage/v1/object/") + BackendHttp::encode(bucket);
-    request.body = QJsonDocument(QJsonObject{{QStringLiteral("prefixes"), prefixes}}).toJson(QJsonDocument::Compact);
+    request.body =
+        QJsonDocument(QJsonObject{{QStringLiteral("prefixes"), prefixes}}).toJson(QJsonDocument::Compact);
     const HttpReply reply = co_await run(std::move(http), std::move(request));
     const QJsonValue removed = replies::parseJson(reply.body);
     co_return removed.toArray();
@@ -67,9 +69,10 @@ QCoro::Task<QString> runSign(std::shared_ptr<BackendHttp> http, QString bucket, 
     HttpRequest request;
     request.method = QByteArrayLiteral("POST");
     request.path = QByteArrayLiteral("/storage/v1/object/sign/") + objectPath(bucket, path);
-    request.body = QJsonDocument(QJsonObject{{QStringLiteral("expiresIn"), expiresIn}}).toJson(QJsonDocument::Compact);
+    request.body =
+        QJsonDocument(QJsonObject{{QStringLiteral("expiresIn"), expiresIn}}).toJson(QJsonDocument::Compact);
     const QByteArray base = http->settings().baseUrl.toEncoded(QUrl::StripTrailingSlash | QUrl::RemoveQuery |
-                                                                 QUrl::RemoveFragment);
+                                                               QUrl::RemoveFragment);
     const HttpReply reply = co_await run(std::move(http), std::move(request));
     const QString signedPath = replies::parseObject(reply.body).value(QLatin1String("signedURL")).toString();
     // Only a path on the storage service is joined to our base: a full address from elsewhere

@@ -12,7 +12,7 @@ class BackendHttp;
 // The objects of one storage bucket. Object paths are "folder/name"; each segment is sent
 // percent-encoded, and empty, "." and ".." segments are refused (StorageError "InvalidKey").
 class StorageBucket {
-public:
+  public:
     StorageBucket(std::shared_ptr<BackendHttp> http, QString bucket);
 
     // Stores new bytes without overwriting an existing object; answers the stored key
@@ -23,7 +23,7 @@ public:
     // A full address that serves the object, without credentials, for `expiresInSeconds`.
     QCoro::Task<QString> createSignedUrl(QString path, int expiresInSeconds) const;
 
-private:
+  private:
     std::shared_ptr<BackendHttp> m_http;
     QString m_bucket;
 };

@@ -10,7 +10,7 @@
 class BackendClient;
 
 class AuthRepository {
-public:
+  public:
     explicit AuthRepository(std::shared_ptr<BackendClient> client);
 
     QCoro::Task<void> signIn(QString email, QString password);
@@ -22,6 +22,6 @@ public:
     QCoro::Task<void> resetPassword(QString email, QString code, QString newPassword);
     QCoro::Task<void> deleteAccount();
 
-private:
+  private:
     std::shared_ptr<BackendClient> m_client;
 };

@@ -14,7 +14,8 @@ AppFailure fromAuth(const AuthError& error) {
          QStringLiteral("Please confirm your email address first \u2014 check your inbox.")},
         {QStringLiteral("user_already_exists"),
          QStringLiteral("An account already exists for this email. Sign in instead.")},
-        {QStringLiteral("weak_password"), QStringLiteral("Choose a stronger password (at least 10 characters).")},
+        {QStringLiteral("weak_password"),
+         QStringLiteral("Choose a stronger password (at least 10 characters).")},
     };
     return AppFailure::auth(sentences.value(error.code, QStringLiteral("Sign-in failed. Please try again.")));
 }

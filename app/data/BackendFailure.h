@@ -19,8 +19,7 @@ AppFailure from(std::exception_ptr error) noexcept;
 
 // A repository's guard: runs one backend action and rethrows whatever it throws as the AppFailure
 // of its kind. The action is taken by value so the coroutine frame keeps it alive across the wait.
-template <typename Action>
-auto guardFailures(Action action) -> decltype(action()) {
+template <typename Action> auto guardFailures(Action action) -> decltype(action()) {
     using Result = typename decltype(action())::value_type;
     std::exception_ptr error;
     try {

@@ -10,12 +10,12 @@ class BackendClient;
 
 // The interview pathways a candidate can practise for. Fails only with an AppFailure.
 class PathwayRepository {
-public:
+  public:
     explicit PathwayRepository(std::shared_ptr<BackendClient> client);
 
     // The active pathways in their sort order.
     QCoro::Task<QList<Pathway>> active();
 
-private:
+  private:
     std::shared_ptr<BackendClient> m_client;
 };

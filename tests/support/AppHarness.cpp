@@ -25,7 +25,9 @@ AppHarness::AppHarness(QUrl backend) {
                                   std::make_shared<BackendClient>(settings, &platform.store, *clock));
 }
 
-AppHarness::~AppHarness() { delete app; }
+AppHarness::~AppHarness() {
+    delete app;
+}
 
 bool AppHarness::start() {
     window.show();
@@ -33,15 +35,25 @@ bool AppHarness::start() {
     return waitUntil([this] { return app->started(); }, 15000);
 }
 
-void AppHarness::passOpeningHold() { clock->advance(std::chrono::milliseconds(1500)); }
+void AppHarness::passOpeningHold() {
+    clock->advance(std::chrono::milliseconds(1500));
+}
 
-Router& AppHarness::router() const { return *app->router(); }
+Router& AppHarness::router() const {
+    return *app->router();
+}
 
-std::shared_ptr<BackendClient> AppHarness::client() const { return app->container().read(backendClientProvider); }
+std::shared_ptr<BackendClient> AppHarness::client() const {
+    return app->container().read(backendClientProvider);
+}
 
-QString AppHarness::location() const { return app->router() ? router().current().toString() : QString(); }
+QString AppHarness::location() const {
+    return app->router() ? router().current().toString() : QString();
+}
 
-QWidget* AppHarness::page() const { return app->router() ? router().currentPage() : nullptr; }
+QWidget* AppHarness::page() const {
+    return app->router() ? router().currentPage() : nullptr;
+}
 
 bool AppHarness::waitForPath(const QString& path, int timeoutMs) const {
     return waitUntil([&] { return app->router() && router().current().path == path; }, timeoutMs);

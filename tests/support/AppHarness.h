@@ -18,7 +18,7 @@ class ServerProcess;
 // The whole module in a 1280 x 720 window with fake platform plug-ins and virtual time, talking to
 // `backend` (a real local server) or to an address where nothing listens.
 class AppHarness {
-public:
+  public:
     explicit AppHarness(QUrl backend = QUrl(QStringLiteral("http://127.0.0.1:9")));
     ~AppHarness();
 
@@ -38,8 +38,7 @@ public:
     // Waits (real time, for replies of a real server) until the router shows `path`.
     bool waitForPath(const QString& path, int timeoutMs = 10000) const;
 
-    template <typename T>
-    T* find(const QString& objectName) const {
+    template <typename T> T* find(const QString& objectName) const {
         return window.findChild<T*>(objectName);
     }
 };

@@ -11,7 +11,7 @@ namespace test {
 // Platform fakes: no display, keyring, sound or browser is ever touched by a test.
 
 class FakeAppLinks final : public platform::AppLinks {
-public:
+  public:
     std::optional<QString> launch;
     std::function<void(const QString&)> handler;
     std::optional<QString> launchLink() const override { return launch; }
@@ -24,7 +24,7 @@ public:
 };
 
 class FakeSpeechSynthesiser final : public platform::SpeechSynthesiser {
-public:
+  public:
     platform::SpeechHandlers handlers;
     QStringList spoken;
     QList<platform::SynthVoiceMap> installed;
@@ -37,13 +37,16 @@ public:
         co_return 1;
     }
     QCoro::Task<void> stop() override { co_return; }
-    QCoro::Task<QList<platform::SynthVoiceMap>> voices() override { co_return QList<platform::SynthVoiceMap>(installed); }
+    QCoro::Task<QList<platform::SynthVoiceMap>> voices() override {
+        co_return QList<platform::SynthVoiceMap>(installed);
+    }
 };
 
 class FakeSpeechRecogniser final : public platform::SpeechRecogniser {
-public:
+  public:
     std::optional<QString> engineId() const override { return std::nullopt; }
-    QCoro::Task<bool> initialise(std::function<void(const QString&)>, std::function<void(const QString&)>) override {
+    QCoro::Task<bool> initialise(std::function<void(const QString&)>,
+                                 std::function<void(const QString&)>) override {
         co_return false;
     }
     std::optional<QString> lastError() const override { return std::nullopt; }
@@ -59,7 +62,7 @@ public:
 };
 
 class FakeLinkLauncher final : public platform::LinkLauncher {
-public:
+  public:
     bool opens = true;
     QList<QUrl> opened;
     QCoro::Task<bool> open(QUrl url) override {

@@ -13,7 +13,7 @@ namespace test {
 // `failing` makes every call throw SecureStoreError, as a keychain without a secret service does.
 // The counters let tests assert that a secret was never written.
 class FakeSecureStore final : public platform::SecureStore {
-public:
+  public:
     explicit FakeSecureStore(bool keychainBacked = true) : keychainBacked(keychainBacked) {}
 
     bool keychainBacked = true;
@@ -53,7 +53,7 @@ public:
 
     bool contains(const QString& key) const { return values.count(key) != 0; }
 
-private:
+  private:
     void throwIfFailing() const {
         if (failing)
             throw platform::SecureStoreError("secure store unavailable");

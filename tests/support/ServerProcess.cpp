@@ -34,8 +34,8 @@ QByteArray httpCall(const QByteArray& verb, const QUrl& url, const QByteArray& b
 
 ServerProcess::ServerProcess(QStringList extraArguments) : m_process(std::make_unique<QProcess>()) {
 #ifdef PANELWISE_SERVER_BINARY
-    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path(),
-                          QStringLiteral("--test-clock")};
+    QStringList arguments{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+                          m_dir.path(), QStringLiteral("--test-clock")};
     arguments << extraArguments;
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->start(QStringLiteral(PANELWISE_SERVER_BINARY), arguments);
@@ -67,7 +67,8 @@ ServerProcess::~ServerProcess() {
 }
 
 QJsonArray ServerProcess::mail() const {
-    const QByteArray body = httpCall(QByteArrayLiteral("GET"), m_url.resolved(QUrl(QStringLiteral("/_dev/mail.json"))));
+    const QByteArray body =
+        httpCall(QByteArrayLiteral("GET"), m_url.resolved(QUrl(QStringLiteral("/_dev/mail.json"))));
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (document.isArray())
         return document.array();

@@ -2,18 +2,18 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <optional>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 namespace test {
 
 // A real panelwise-server on a free loopback port with a fresh data directory, for tests whose
 // behaviour crosses the wire. Stopped (and its data removed) when the object goes.
 class ServerProcess {
-public:
+  public:
     explicit ServerProcess(QStringList extraArguments = {});
     ~ServerProcess();
 
@@ -33,7 +33,7 @@ public:
     // Moves the server's clock forward (the server runs with its test clock on).
     bool advanceClock(int seconds) const;
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     QUrl m_url;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <exception>
 #include <functional>
@@ -12,8 +12,7 @@ namespace test {
 
 // Runs the event loop until `task` finishes and returns its value, rethrowing what it threw.
 // (QCoro::waitFor never returns when the task throws.)
-template <typename T>
-T await(QCoro::Task<T> task) {
+template <typename T> T await(QCoro::Task<T> task) {
     std::exception_ptr error;
     if constexpr (std::is_void_v<T>) {
         auto wrapper = [](QCoro::Task<void> t, std::exception_ptr& e) -> QCoro::Task<void> {

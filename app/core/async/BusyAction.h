@@ -51,12 +51,10 @@ QCoro::Task<void> run(QPointer<QObject> owner, BusyHooks hooks, Work work, Done 
 
 // Starts the operation and returns at once. `work` is called after the busy mark is set and must
 // return a task (typically a repository call); `done` receives its result while the owner lives.
-template <typename Work, typename Done>
-void runBusy(QObject* owner, BusyHooks hooks, Work work, Done done) {
+template <typename Work, typename Done> void runBusy(QObject* owner, BusyHooks hooks, Work work, Done done) {
     busy_detail::run(QPointer<QObject>(owner), std::move(hooks), std::move(work), std::move(done));
 }
 
-template <typename Work>
-void runBusy(QObject* owner, BusyHooks hooks, Work work) {
+template <typename Work> void runBusy(QObject* owner, BusyHooks hooks, Work work) {
     runBusy(owner, std::move(hooks), std::move(work), [](auto&&...) {});
 }

@@ -13,7 +13,9 @@ void TimerHandle::cancel() {
     }
 }
 
-bool TimerHandle::active() const { return m_state && m_state->active; }
+bool TimerHandle::active() const {
+    return m_state && m_state->active;
+}
 
 namespace {
 struct DelayAwaiter {
@@ -27,9 +29,13 @@ struct DelayAwaiter {
 };
 } // namespace
 
-QCoro::Task<void> Clock::delay(std::chrono::milliseconds duration) { co_await DelayAwaiter{*this, duration}; }
+QCoro::Task<void> Clock::delay(std::chrono::milliseconds duration) {
+    co_await DelayAwaiter{*this, duration};
+}
 
-QDateTime QtClock::now() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime QtClock::now() const {
+    return QDateTime::currentDateTimeUtc();
+}
 
 TimerHandle QtClock::after(std::chrono::milliseconds duration, std::function<void()> callback) {
     auto state = std::make_shared<TimerHandle::State>();
@@ -84,4 +90,6 @@ void ManualClock::advance(std::chrono::milliseconds duration) {
     m_now = QDateTime::fromMSecsSinceEpoch(target, Qt::UTC);
 }
 
-int ManualClock::pendingTimers() const { return static_cast<int>(m_queue.size()); }
+int ManualClock::pendingTimers() const {
+    return static_cast<int>(m_queue.size());
+}

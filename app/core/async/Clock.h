@@ -11,12 +11,12 @@
 // A handle to one scheduled callback. Copies share the timer; cancelling any copy cancels it.
 // Dropping a handle does not cancel the timer.
 class TimerHandle {
-public:
+  public:
     TimerHandle() = default;
     void cancel();
     bool active() const;
 
-private:
+  private:
     friend class QtClock;
     friend class ManualClock;
     struct State {
@@ -30,7 +30,7 @@ private:
 // Every timer and wait of the application logic goes through a Clock, so that tests can run
 // minutes of waiting in virtual time.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
     // Runs `callback` once on the UI thread after `duration`.
@@ -41,17 +41,17 @@ public:
 
 // Real time on the event loop.
 class QtClock final : public Clock {
-public:
+  public:
     QDateTime now() const override;
     TimerHandle after(std::chrono::milliseconds duration, std::function<void()> callback) override;
 
-private:
+  private:
     QObject m_timers;
 };
 
 // Virtual time for tests: nothing fires until advance() moves past its due time.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
     // Handles that outlive the clock become inert.
     ~ManualClock() override;
@@ -61,7 +61,7 @@ public:
     void advance(std::chrono::milliseconds duration);
     int pendingTimers() const;
 
-private:
+  private:
     struct Entry {
         std::shared_ptr<TimerHandle::State> state;
         std::function<void()> callback;

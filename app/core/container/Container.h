@@ -14,24 +14,21 @@
 class Container;
 
 // A kept-alive shared instance, created on its first read.
-template <typename T>
-struct Provider {
+template <typename T> struct Provider {
     using Value = T;
     std::function<std::shared_ptr<T>(Container&)> create;
 };
 
 // A kept-alive asynchronous value: loaded on first watch, kept until the container goes, reloaded
 // by invalidate.
-template <typename T>
-struct AsyncProvider {
+template <typename T> struct AsyncProvider {
     using Value = T;
     std::function<QCoro::Task<T>(Container&)> load;
 };
 
 // A family of asynchronous values keyed by value. An entry is disposed as soon as nothing
 // watches it, so watching the key again loads afresh.
-template <typename K, typename T>
-struct AsyncFamily {
+template <typename K, typename T> struct AsyncFamily {
     using Key = K;
     using Value = T;
     std::function<QCoro::Task<T>(Container&, K)> load;
@@ -40,18 +37,17 @@ struct AsyncFamily {
 // Non-template half of an asynchronous entry: its change signal and watcher count.
 class AsyncEntryBase : public QObject {
     Q_OBJECT
-public:
+  public:
     bool isLoading() const { return m_loading; }
     std::exception_ptr error() const { return m_error; }
     int watchers() const { return m_watchers; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
 
-protected:
+  protected:
     friend class Container;
-    template <typename T>
-    friend class Watch;
+    template <typename T> friend class Watch;
     bool m_loading = true;
     std::exception_ptr m_error;
     int m_watchers = 0;
@@ -60,21 +56,19 @@ protected:
     std::function<void()> m_dispose; // set for keyed entries
 };
 
-template <typename T>
-class AsyncEntry final : public AsyncEntryBase {
-public:
+template <typename T> class AsyncEntry final : public AsyncEntryBase {
+  public:
     const std::optional<T>& data() const { return m_data; }
 
-private:
+  private:
     friend class Container;
     std::optional<T> m_data;
 };
 
 // RAII watch of an asynchronous entry. While it lives the entry stays; its `notifier()` emits
 // `changed` whenever the state moves (loading, data, error).
-template <typename T>
-class Watch {
-public:
+template <typename T> class Watch {
+  public:
     Watch() = default;
     explicit Watch(std::shared_ptr<AsyncEntry<T>> entry) : m_entry(std::move(entry)) {
         if (m_entry)
@@ -100,7 +94,7 @@ public:
     }
     AsyncEntryBase* notifier() const { return m_entry.get(); }
 
-private:
+  private:
     void release() {
         if (!m_entry)
             return;
@@ -114,27 +108,27 @@ private:
 // One per application run. Hands out one shared instance per provider, keyed entries per key, and
 // lets tests replace any provider before it is first read.
 class Container final {
-public:
+  public:
     Container() = default;
     Container(const Container&) = delete;
     Container& operator=(const Container&) = delete;
 
-    template <typename T>
-    std::shared_ptr<T> read(const Provider<T>& provider) {
+    template <typename T> std::shared_ptr<T> read(const Provider<T>& provider) {
         auto it = m_instances.find(&provider);
         if (it != m_instances.end())
             return std::any_cast<std::shared_ptr<T>>(it->second);
         auto over = m_overrides.find(&provider);
-        std::shared_ptr<T> instance = over != m_overrides.end()
-                                          ? std::any_cast<std::function<std::shared_ptr<T>(Container&)>>(over->second)(*this)
-                                          : provider.create(*this);
+        std::shared_ptr<T> instance =
+            over != m_overrides.end()
+                ? std::any_cast<std::function<std::shared_ptr<T>(Container&)>>(over->second)(*this)
+                : provider.create(*this);
         m_instances.emplace(&provider, instance);
         return instance;
     }
 
-    template <typename T>
-    void overrideWith(const Provider<T>& provider, std::shared_ptr<T> value) {
-        m_overrides[&provider] = std::function<std::shared_ptr<T>(Container&)>([value](Container&) { return value; });
+    template <typename T> void overrideWith(const Provider<T>& provider, std::shared_ptr<T> value) {
+        m_overrides[&provider] =
+            std::function<std::shared_ptr<T>(Container&)>([value](Container&) { return value; });
     }
 
     template <typename T>
@@ -152,8 +146,7 @@ public:
         m_overrides[&family] = std::move(load);
     }
 
-    template <typename T>
-    Watch<T> watch(const AsyncProvider<T>& provider) {
+    template <typename T> Watch<T> watch(const AsyncProvider<T>& provider) {
         auto it = m_kept.find(&provider);
         if (it != m_kept.end())
             return Watch<T>(std::static_pointer_cast<AsyncEntry<T>>(it->second));
@@ -172,8 +165,7 @@ public:
         return Watch<T>(entry);
     }
 
-    template <typename K, typename T>
-    Watch<T> watch(const AsyncFamily<K, T>& family, const K& key) {
+    template <typename K, typename T> Watch<T> watch(const AsyncFamily<K, T>& family, const K& key) {
         auto& entries = familyEntries<K>(&family);
         auto it = entries.find(key);
         if (it != entries.end())
@@ -204,15 +196,13 @@ public:
     }
 
     // Reloads the entry (kept or keyed) and notifies its watchers.
-    template <typename T>
-    void invalidate(const AsyncProvider<T>& provider) {
+    template <typename T> void invalidate(const AsyncProvider<T>& provider) {
         auto it = m_kept.find(&provider);
         if (it != m_kept.end())
             it->second->m_reload();
     }
 
-    template <typename K, typename T>
-    void invalidate(const AsyncFamily<K, T>& family, const K& key) {
+    template <typename K, typename T> void invalidate(const AsyncFamily<K, T>& family, const K& key) {
         auto& entries = familyEntries<K>(&family);
         auto it = entries.find(key);
         if (it != entries.end())
@@ -220,8 +210,7 @@ public:
     }
 
     // Reloads every live key of the family.
-    template <typename K, typename T>
-    void invalidateAll(const AsyncFamily<K, T>& family) {
+    template <typename K, typename T> void invalidateAll(const AsyncFamily<K, T>& family) {
         std::vector<std::shared_ptr<AsyncEntryBase>> live;
         for (auto& [key, entry] : familyEntries<K>(&family))
             live.push_back(entry);
@@ -230,14 +219,12 @@ public:
     }
 
     // How many keys of a family are alive (for tests of disposal).
-    template <typename K, typename T>
-    int liveKeys(const AsyncFamily<K, T>& family) {
+    template <typename K, typename T> int liveKeys(const AsyncFamily<K, T>& family) {
         return static_cast<int>(familyEntries<K>(&family).size());
     }
 
-private:
-    template <typename K>
-    std::map<K, std::shared_ptr<AsyncEntryBase>>& familyEntries(const void* family) {
+  private:
+    template <typename K> std::map<K, std::shared_ptr<AsyncEntryBase>>& familyEntries(const void* family) {
         auto it = m_families.find(family);
         if (it == m_families.end())
             it = m_families.emplace(family, std::map<K, std::shared_ptr<AsyncEntryBase>>{}).first;

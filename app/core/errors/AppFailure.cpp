@@ -8,10 +8,12 @@ const QHash<QString, QString>& ruleTable() {
     static const QHash<QString, QString> table{
         {QStringLiteral("cooldown"), QStringLiteral("Please wait a minute before asking for another code.")},
         {QStringLiteral("rate_limited"), QStringLiteral("Too many codes requested. Try again in an hour.")},
-        {QStringLiteral("locked"), QStringLiteral("Too many wrong codes. Verification is locked for 30 minutes.")},
+        {QStringLiteral("locked"),
+         QStringLiteral("Too many wrong codes. Verification is locked for 30 minutes.")},
         {QStringLiteral("wrong_code"), QStringLiteral("That code is not right.")},
         {QStringLiteral("expired"), QStringLiteral("That code has expired. Ask for a new one.")},
-        {QStringLiteral("too_many_attempts"), QStringLiteral("Too many tries for this code. Ask for a new one.")},
+        {QStringLiteral("too_many_attempts"),
+         QStringLiteral("Too many tries for this code. Ask for a new one.")},
         {QStringLiteral("report_limit"),
          QStringLiteral("You have sent several reports. Please try again in an hour.")},
         {QStringLiteral("delivery_failed"), QStringLiteral("The email could not be sent. Please try again.")},
@@ -33,7 +35,9 @@ const QString& AppFailure::somethingWrongSentence() {
     return sentence;
 }
 
-QString AppFailure::ruleSentence(const QString& code) { return ruleTable().value(code); }
+QString AppFailure::ruleSentence(const QString& code) {
+    return ruleTable().value(code);
+}
 
 void AppFailure::raise() const {
     switch (m_kind) {

@@ -8,7 +8,7 @@
 // sentence a user can read as it is. It is thrown as the subclass of its kind, so callers may catch
 // `RuleFailure` or `NetworkFailure` alone, or every failure as `AppFailure`.
 class AppFailure : public std::runtime_error {
-public:
+  public:
     enum class Kind { Auth, Network, Rule };
 
     static AppFailure auth(QString message) { return AppFailure(Kind::Auth, std::move(message)); }
@@ -35,12 +35,12 @@ public:
     static const QString& unreachableSentence();
     static const QString& somethingWrongSentence();
 
-protected:
+  protected:
     AppFailure(Kind kind, QString message, QString code = {})
         : std::runtime_error(message.toStdString()), m_kind(kind), m_message(std::move(message)),
           m_code(std::move(code)) {}
 
-private:
+  private:
     Kind m_kind;
     QString m_message;
     QString m_code;
@@ -48,18 +48,19 @@ private:
 
 // Authentication refused or access denied.
 class AuthFailure final : public AppFailure {
-public:
+  public:
     explicit AuthFailure(QString message) : AppFailure(Kind::Auth, std::move(message)) {}
 };
 
 // The backend could not be reached, or failed in a way the app does not know.
 class NetworkFailure final : public AppFailure {
-public:
+  public:
     explicit NetworkFailure(QString message) : AppFailure(Kind::Network, std::move(message)) {}
 };
 
 // The server (or a repository) refused by a named rule.
 class RuleFailure final : public AppFailure {
-public:
-    RuleFailure(QString code, QString message) : AppFailure(Kind::Rule, std::move(message), std::move(code)) {}
+  public:
+    RuleFailure(QString code, QString message)
+        : AppFailure(Kind::Rule, std::move(message), std::move(code)) {}
 };

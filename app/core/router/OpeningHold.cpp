@@ -7,4 +7,6 @@ OpeningHold::OpeningHold(Clock& clock, QObject* parent) : QObject(parent) {
     });
 }
 
-OpeningHold::~OpeningHold() { m_timer.cancel(); }
+OpeningHold::~OpeningHold() {
+    m_timer.cancel();
+}

@@ -3,7 +3,9 @@
 #include <QUrl>
 
 namespace {
-QString segment(const QString& value) { return QString::fromUtf8(QUrl::toPercentEncoding(value)); }
+QString segment(const QString& value) {
+    return QString::fromUtf8(QUrl::toPercentEncoding(value));
+}
 
 QString withQuery(const QString& path, const QString& key, const QString& value) {
     return path + QLatin1Char('?') + segment(key) + QLatin1Char('=') + segment(value);
@@ -16,24 +18,36 @@ QString signInFor(bool createAccount) {
     return createAccount ? withQuery(signIn, QStringLiteral("new"), QStringLiteral("1")) : signIn;
 }
 
-QString resetPasswordFor(const QString& email) { return withQuery(resetPassword, QStringLiteral("email"), email); }
+QString resetPasswordFor(const QString& email) {
+    return withQuery(resetPassword, QStringLiteral("email"), email);
+}
 
-QString practiceFor(const QString& pathway) { return withQuery(practice, QStringLiteral("pathway"), pathway); }
+QString practiceFor(const QString& pathway) {
+    return withQuery(practice, QStringLiteral("pathway"), pathway);
+}
 
 QString practiceCategory(const QString& pathway, int number) {
     return practice + QLatin1Char('/') + segment(pathway) + QLatin1Char('/') + QString::number(number);
 }
 
-QString question(const QString& id) { return QStringLiteral("/questions/") + segment(id); }
+QString question(const QString& id) {
+    return QStringLiteral("/questions/") + segment(id);
+}
 
-QString questionPractise(const QString& id) { return question(id) + QStringLiteral("/practise"); }
+QString questionPractise(const QString& id) {
+    return question(id) + QStringLiteral("/practise");
+}
 
 QString interview(const QString& kind, const QString& pathway) {
     return withQuery(QStringLiteral("/interview/") + segment(kind), QStringLiteral("pathway"), pathway);
 }
 
-QString report(const QString& id) { return QStringLiteral("/report/") + segment(id); }
+QString report(const QString& id) {
+    return QStringLiteral("/report/") + segment(id);
+}
 
-QString job(const QString& id) { return jobs + QLatin1Char('/') + segment(id); }
+QString job(const QString& id) {
+    return jobs + QLatin1Char('/') + segment(id);
+}
 
 } // namespace Routes

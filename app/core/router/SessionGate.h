@@ -21,17 +21,17 @@ struct GateBackend {
 // whether this session has passed the emailed code.
 class SessionGate final : public QObject {
     Q_OBJECT
-public:
+  public:
     SessionGate(GateBackend backend, DeviceIdentity& identity, QObject* parent = nullptr);
 
     GateState state() const { return m_state; }
     // Never fails: anything that goes wrong counts as not verified.
     QCoro::Task<void> refresh();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void changed();
 
-private:
+  private:
     void setState(GateState state);
 
     GateBackend m_backend;

@@ -9,11 +9,11 @@
 // The outcome of the one load in flight, shared by everyone who asked meanwhile.
 class DeviceIdentity::Pending final : public QObject {
     Q_OBJECT
-public:
+  public:
     std::optional<QString> id;
     std::exception_ptr error;
     bool finished = false;
-Q_SIGNALS:
+  Q_SIGNALS:
     void done();
 };
 
@@ -21,8 +21,8 @@ DeviceIdentity::DeviceIdentity(platform::SecureStore& store) : m_store(store) {}
 DeviceIdentity::~DeviceIdentity() = default;
 
 bool DeviceIdentity::isValidUuid(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
     return form.match(text).hasMatch();
 }
 

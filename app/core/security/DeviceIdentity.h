@@ -12,7 +12,7 @@ class SecureStore;
 
 // The random identifier of this installation (a version 4 UUID), kept in the secure store.
 class DeviceIdentity final {
-public:
+  public:
     static constexpr const char* kStoreKey = "panelwise.installation_id";
 
     explicit DeviceIdentity(platform::SecureStore& store);
@@ -24,7 +24,7 @@ public:
 
     static bool isValidUuid(const QString& text);
 
-private:
+  private:
     class Pending;
     QCoro::Task<QString> load();
 

@@ -94,7 +94,9 @@ void makeOutlined(QPushButton* button) {
     button->setMinimumHeight(52);
 }
 
-void makeText(QPushButton* button) { setRole(button, "text"); }
+void makeText(QPushButton* button) {
+    setRole(button, "text");
+}
 
 void compactButton(QPushButton* button) {
     setRole(button, "compact");
@@ -102,6 +104,8 @@ void compactButton(QPushButton* button) {
     button->setMinimumSize(0, 44);
 }
 
-bool reducedMotion() { return !QApplication::isEffectEnabled(Qt::UI_General); }
+bool reducedMotion() {
+    return !QApplication::isEffectEnabled(Qt::UI_General);
+}
 
 } // namespace AppTheme

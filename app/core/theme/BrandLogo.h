@@ -6,7 +6,7 @@
 // image with the app's description.
 class BrandLogo final : public QLabel {
     Q_OBJECT
-public:
+  public:
     enum class Asset { Full, Header };
     static constexpr const char* kAccessibleLabel = "Panelwise, UK doctors' interview practice app";
 
@@ -15,7 +15,7 @@ public:
     int logoWidth() const { return m_width; }
     static QString resourcePath(Asset asset);
 
-private:
+  private:
     Asset m_asset;
     int m_width = 0;
 };

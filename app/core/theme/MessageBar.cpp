@@ -8,7 +8,8 @@
 #include <QLabel>
 #include <QTimer>
 
-MessageBar::MessageBar(QWidget* window) : QWidget(window), m_label(new QLabel(this)), m_timer(new QTimer(this)) {
+MessageBar::MessageBar(QWidget* window)
+    : QWidget(window), m_label(new QLabel(this)), m_timer(new QTimer(this)) {
     setObjectName(QStringLiteral("messageBar"));
     setAttribute(Qt::WA_StyledBackground);
     // Styled here, not by the app's root: the bar sits on the host's window, outside that root.
@@ -30,7 +31,8 @@ MessageBar::MessageBar(QWidget* window) : QWidget(window), m_label(new QLabel(th
 MessageBar* MessageBar::of(QWidget* context) {
     if (!context)
         return nullptr;
-    return context->window()->findChild<MessageBar*>(QStringLiteral("messageBar"), Qt::FindDirectChildrenOnly);
+    return context->window()->findChild<MessageBar*>(QStringLiteral("messageBar"),
+                                                     Qt::FindDirectChildrenOnly);
 }
 
 MessageBar* MessageBar::show(QWidget* context, const QString& text) {
@@ -51,7 +53,9 @@ MessageBar* MessageBar::show(QWidget* context, const QString& text) {
     return bar;
 }
 
-QString MessageBar::text() const { return isVisible() ? m_label->text() : QString(); }
+QString MessageBar::text() const {
+    return isVisible() ? m_label->text() : QString();
+}
 
 void MessageBar::place() {
     QWidget* window = parentWidget();
@@ -66,7 +70,9 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void showError(QWidget* context, const QString& text) { MessageBar::show(context, text); }
+void showError(QWidget* context, const QString& text) {
+    MessageBar::show(context, text);
+}
 
 void showError(QWidget* context, std::exception_ptr error) {
     MessageBar::show(context, AppFailure::from(error).message());

@@ -11,7 +11,7 @@ class QTimer;
 // the one showing.
 class MessageBar final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kDisplayMs = 4000;
 
     // Shows `text` at the bottom of `context`'s window.
@@ -20,10 +20,10 @@ public:
     static MessageBar* of(QWidget* context);
     QString text() const;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     explicit MessageBar(QWidget* window);
     void place();
 

@@ -21,7 +21,6 @@ void screenAction(QWidget* screen, std::function<void(bool)> setBusy, Work work,
             std::move(work), std::move(done));
 }
 
-template <typename Work>
-void screenAction(QWidget* screen, std::function<void(bool)> setBusy, Work work) {
+template <typename Work> void screenAction(QWidget* screen, std::function<void(bool)> setBusy, Work work) {
     screenAction(screen, std::move(setBusy), std::move(work), [](auto&&...) {});
 }

@@ -12,7 +12,8 @@ namespace Widgets {
 
 enum class ButtonRole { Filled, Outlined, Text, Compact };
 
-QPushButton* button(const QString& objectName, const QString& text, ButtonRole role, QWidget* parent = nullptr);
+QPushButton* button(const QString& objectName, const QString& text, ButtonRole role,
+                    QWidget* parent = nullptr);
 // Changes a button's text and what a screen reader says for it together.
 void setButtonText(QPushButton* button, const QString& text);
 

@@ -60,7 +60,8 @@ QWidget* appBar(const QString& title, Router* router, QWidget* parent, QLabel** 
     return bar;
 }
 
-QLabel* build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title, Router* router) {
+QLabel* build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title,
+              Router* router) {
     QLabel* titleLabel = nullptr;
     page->setProperty("page", true);
     page->setAttribute(Qt::WA_StyledBackground);

@@ -16,12 +16,13 @@ constexpr int kMaxWidth = 440;
 
 // Lays `children` out on `page`. The router (when given) decides between back and home buttons.
 // Returns the app bar's title label (null when untitled), for pages whose title changes.
-QLabel* build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title = std::nullopt,
-              Router* router = nullptr);
+QLabel* build(QWidget* page, const QList<QWidget*>& children,
+              const std::optional<QString>& title = std::nullopt, Router* router = nullptr);
 
 // An app bar: leading button (from backOrHome), the title, the accent line underneath. `titleLabel`
 // (when given) receives the title's label.
-QWidget* appBar(const QString& title, Router* router, QWidget* parent = nullptr, QLabel** titleLabel = nullptr);
+QWidget* appBar(const QString& title, Router* router, QWidget* parent = nullptr,
+                QLabel** titleLabel = nullptr);
 
 // For an app bar's leading place: a back button when the router can go back, otherwise a home
 // button (tooltip "Home") that goes to the dashboard.

@@ -9,6 +9,6 @@ class Router;
 // Shown for a location that names no page of the app.
 class NotFoundPage final : public QWidget {
     Q_OBJECT
-public:
+  public:
     NotFoundPage(Router& router, const Location& location, QWidget* parent = nullptr);
 };

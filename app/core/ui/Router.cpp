@@ -25,9 +25,13 @@ Router::~Router() {
         delete m_view;
 }
 
-void Router::setScreen(const QString& pattern, ScreenFactory factory) { m_screens.insert(pattern, std::move(factory)); }
+void Router::setScreen(const QString& pattern, ScreenFactory factory) {
+    m_screens.insert(pattern, std::move(factory));
+}
 
-GateState Router::effectiveState() const { return m_hold.holding() ? GateState::loading : m_gate.state(); }
+GateState Router::effectiveState() const {
+    return m_hold.holding() ? GateState::loading : m_gate.state();
+}
 
 Location Router::resolve(const Location& location) const {
     Location target = location;
@@ -130,9 +134,13 @@ void Router::pop() {
     showTop();
 }
 
-Location Router::current() const { return m_stack.empty() ? Location{} : m_stack.back().location; }
+Location Router::current() const {
+    return m_stack.empty() ? Location{} : m_stack.back().location;
+}
 
-QWidget* Router::currentPage() const { return m_stack.empty() ? nullptr : m_stack.back().page.data(); }
+QWidget* Router::currentPage() const {
+    return m_stack.empty() ? nullptr : m_stack.back().page.data();
+}
 
 void Router::reevaluate() {
     if (m_stack.empty())

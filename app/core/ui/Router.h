@@ -23,7 +23,7 @@ using ScreenFactory = std::function<QWidget*(const RouteMatch& match, const Loca
 // session redirect first; a change of the gate or the opening hold re-evaluates the page shown.
 class Router final : public QObject {
     Q_OBJECT
-public:
+  public:
     Router(SessionGate& gate, OpeningHold& hold, QObject* parent = nullptr);
     ~Router() override;
 
@@ -47,10 +47,10 @@ public:
     // Where `location` ends up after both redirect layers.
     Location resolve(const Location& location) const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void locationChanged(const QString& location);
 
-private:
+  private:
     struct Entry {
         Location location;
         QPointer<QWidget> page;

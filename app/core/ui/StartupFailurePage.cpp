@@ -14,7 +14,8 @@ StartupFailurePage::StartupFailurePage(const QString& reason, QWidget* parent) :
     detail->setWordWrap(true);
     detail->setAlignment(Qt::AlignCenter);
     detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* advice = new QLabel(tr("Close Panelwise and open it again. If this keeps happening, contact support."));
+    auto* advice =
+        new QLabel(tr("Close Panelwise and open it again. If this keeps happening, contact support."));
     advice->setProperty("role", QStringLiteral("small"));
     advice->setWordWrap(true);
     advice->setAlignment(Qt::AlignCenter);

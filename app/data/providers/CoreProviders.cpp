@@ -43,7 +43,8 @@ const Provider<AppPlatform> platformProvider{[](Container&) -> std::shared_ptr<A
 
 const Provider<BackendClient> backendClientProvider{[](Container& c) {
     const auto platform = c.read(platformProvider);
-    return std::make_shared<BackendClient>(backendSettingsOfBuild(), platform->plugins->secureStore, *platform->clock);
+    return std::make_shared<BackendClient>(backendSettingsOfBuild(), platform->plugins->secureStore,
+                                           *platform->clock);
 }};
 
 const Provider<DeviceIdentity> deviceIdentityProvider{[](Container& c) {
@@ -61,6 +62,5 @@ const Provider<SessionGate> sessionGateProvider{[](Container& c) {
     return gate;
 }};
 
-const Provider<OpeningHold> openingHoldProvider{[](Container& c) {
-    return std::make_shared<OpeningHold>(*c.read(platformProvider)->clock);
-}};
+const Provider<OpeningHold> openingHoldProvider{
+    [](Container& c) { return std::make_shared<OpeningHold>(*c.read(platformProvider)->clock); }};

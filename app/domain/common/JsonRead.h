@@ -8,7 +8,7 @@
 // A reply that breaks a reading rule. Repositories let it reach their guard, which reports a
 // malformed reply like any other the app cannot use.
 class ReadError : public std::runtime_error {
-public:
+  public:
     explicit ReadError(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 

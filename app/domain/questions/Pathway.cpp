@@ -3,6 +3,7 @@
 #include "domain/common/JsonRead.h"
 
 Pathway Pathway::fromJson(const QJsonObject& row) {
-    return Pathway{JsonRead::requiredText(row, QStringLiteral("code")), JsonRead::optionalText(row, QStringLiteral("name")),
+    return Pathway{JsonRead::requiredText(row, QStringLiteral("code")),
+                   JsonRead::optionalText(row, QStringLiteral("name")),
                    JsonRead::optionalText(row, QStringLiteral("description"))};
 }

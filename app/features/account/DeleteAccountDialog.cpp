@@ -111,16 +111,17 @@ void DeleteAccountDialog::setBusy(bool busy) {
 
 void DeleteAccountDialog::runDelete() {
     QPointer<DeleteAccountDialog> self(this);
-    runBusy(this,
-            BusyHooks{[this](bool busy) { setBusy(busy); },
-                      [self](std::exception_ptr failure) {
-                          if (self)
-                              showError(self->parentWidget() ? self->parentWidget() : self.data(), failure);
-                      }},
-            [action = m_delete] { return action(); },
-            [this] {
-                // Closing is what the user asked for; the gate then leaves the signed-in pages by itself.
-                m_busy = false;
-                accept();
-            });
+    runBusy(
+        this,
+        BusyHooks{[this](bool busy) { setBusy(busy); },
+                  [self](std::exception_ptr failure) {
+                      if (self)
+                          showError(self->parentWidget() ? self->parentWidget() : self.data(), failure);
+                  }},
+        [action = m_delete] { return action(); },
+        [this] {
+            // Closing is what the user asked for; the gate then leaves the signed-in pages by itself.
+            m_busy = false;
+            accept();
+        });
 }

@@ -6,9 +6,9 @@
 #include "core/theme/Widgets.h"
 #include "core/ui/FormPage.h"
 #include "core/ui/Router.h"
-#include "domain/account/AccountRules.h"
 #include "data/AuthRepository.h"
 #include "data/providers/AuthProviders.h"
+#include "domain/account/AccountRules.h"
 #include "features/auth/AuthField.h"
 
 #include <QLabel>
@@ -116,15 +116,17 @@ void ResetPasswordScreen::submit() {
 }
 
 void ResetPasswordScreen::changePassword(QString email, QString code, QString password) {
-    screenAction(this, [this](bool busy) { setBusy(busy); },
-                 [auth = m_auth, window = QPointer<QWidget>(window()), router = QPointer<Router>(&m_router), email,
-                  code, password] { return resetThenSignIn(auth, window, router, email, code, password); });
+    screenAction(
+        this, [this](bool busy) { setBusy(busy); },
+        [auth = m_auth, window = QPointer<QWidget>(window()), router = QPointer<Router>(&m_router), email,
+         code, password] { return resetThenSignIn(auth, window, router, email, code, password); });
 }
 
 void ResetPasswordScreen::resend(QString email) {
     if (m_busy)
         return;
     screenAction(
-        this, [this](bool busy) { setBusy(busy); }, [auth = m_auth, email] { return auth->sendPasswordReset(email); },
+        this, [this](bool busy) { setBusy(busy); },
+        [auth = m_auth, email] { return auth->sendPasswordReset(email); },
         [this] { MessageBar::show(this, QStringLiteral("A new code is on its way.")); });
 }

@@ -6,9 +6,9 @@
 #include "core/theme/Widgets.h"
 #include "core/ui/FormPage.h"
 #include "core/ui/Router.h"
-#include "domain/account/AccountRules.h"
 #include "data/AuthRepository.h"
 #include "data/providers/AuthProviders.h"
+#include "domain/account/AccountRules.h"
 #include "features/auth/AuthField.h"
 
 #include <QCheckBox>
@@ -45,8 +45,8 @@ SignInScreen::SignInScreen(Container& container, Router& router, bool createAcco
     m_agree = new QCheckBox(QStringLiteral("I agree to the Terms and Privacy Policy"));
     m_agree->setObjectName(QStringLiteral("agreeCheck"));
     m_agree->setAccessibleName(m_agree->text());
-    m_privacy = Widgets::button(QStringLiteral("privacyNoticeButton"), QStringLiteral("Read the privacy notice"),
-                                ButtonRole::Text);
+    m_privacy = Widgets::button(QStringLiteral("privacyNoticeButton"),
+                                QStringLiteral("Read the privacy notice"), ButtonRole::Text);
     m_submit = Widgets::button(QStringLiteral("submitButton"), kSignIn, ButtonRole::Filled);
     m_forgot = Widgets::button(QStringLiteral("forgotPasswordButton"), QStringLiteral("Forgot password?"),
                                ButtonRole::Text);
@@ -141,13 +141,15 @@ void SignInScreen::signUp(QString email, QString password) {
         [this](bool signedIn) {
             // No session yet: the service wants the address confirmed through the emailed link.
             if (!signedIn)
-                MessageBar::show(this, QStringLiteral("Check your inbox to confirm your email, then sign in."));
+                MessageBar::show(this,
+                                 QStringLiteral("Check your inbox to confirm your email, then sign in."));
         });
 }
 
 void SignInScreen::requestReset(QString email) {
     screenAction(
-        this, [this](bool busy) { setBusy(busy); }, [auth = m_auth, email] { return auth->sendPasswordReset(email); },
+        this, [this](bool busy) { setBusy(busy); },
+        [auth = m_auth, email] { return auth->sendPasswordReset(email); },
         [router = QPointer<Router>(&m_router), email] {
             if (router)
                 router->go(Routes::resetPasswordFor(email));

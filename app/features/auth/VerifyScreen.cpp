@@ -39,7 +39,8 @@ VerifyScreen::VerifyScreen(Container& container, QString purpose, QWidget* paren
     intro->setObjectName(QStringLiteral("verifyIntro"));
     intro->setWordWrap(true);
 
-    m_send = Widgets::button(QStringLiteral("sendCodeButton"), QStringLiteral("Send code"), ButtonRole::Filled);
+    m_send =
+        Widgets::button(QStringLiteral("sendCodeButton"), QStringLiteral("Send code"), ButtonRole::Filled);
 
     m_sentNote = new QLabel;
     m_sentNote->setObjectName(QStringLiteral("codeSentNote"));
@@ -61,8 +62,10 @@ VerifyScreen::VerifyScreen(Container& container, QString purpose, QWidget* paren
     m_code->setFont(codeFont);
 
     m_verify = Widgets::button(QStringLiteral("verifyButton"), QStringLiteral("Verify"), ButtonRole::Filled);
-    m_resend = Widgets::button(QStringLiteral("resendButton"), QStringLiteral("Resend code"), ButtonRole::Text);
-    m_signOut = Widgets::button(QStringLiteral("signOutButton"), QStringLiteral("Sign out"), ButtonRole::Text);
+    m_resend =
+        Widgets::button(QStringLiteral("resendButton"), QStringLiteral("Resend code"), ButtonRole::Text);
+    m_signOut =
+        Widgets::button(QStringLiteral("signOutButton"), QStringLiteral("Sign out"), ButtonRole::Text);
 
     connect(m_send, &QPushButton::clicked, this, [this] { send(); });
     connect(m_resend, &QPushButton::clicked, this, [this] { send(); });
@@ -140,8 +143,9 @@ void VerifyScreen::send() {
         [this](OtpSent sent) {
             m_sentTo = sent.to;
             m_sent = true;
-            m_sentNote->setText(QStringLiteral("Code sent to ") + m_sentTo +
-                                QStringLiteral(". It expires in 5 minutes. Not there? Check your spam or junk folder."));
+            m_sentNote->setText(
+                QStringLiteral("Code sent to ") + m_sentTo +
+                QStringLiteral(". It expires in 5 minutes. Not there? Check your spam or junk folder."));
             startCountdown(static_cast<int>(sent.resendAfter.count()));
             m_code->setFocus();
         });

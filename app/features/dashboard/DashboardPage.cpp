@@ -57,7 +57,8 @@ const QList<DashboardPage::InterviewKind>& DashboardPage::interviewKinds() {
     return kinds;
 }
 
-DashboardPage::DashboardPage(Router& router, Container& container, AccountAction accountAction, QWidget* parent)
+DashboardPage::DashboardPage(Router& router, Container& container, AccountAction accountAction,
+                             QWidget* parent)
     : QWidget(parent), m_router(router), m_container(container), m_accountAction(std::move(accountAction)) {
     setObjectName(QStringLiteral("dashboardPage"));
     setProperty("page", true);
@@ -88,14 +89,16 @@ DashboardPage::DashboardPage(Router& router, Container& container, AccountAction
         list->addWidget(card);
     };
     pushCard(QStringLiteral("profileCard"), QStringLiteral("Your CV and profile"),
-             QStringLiteral("Upload your CV and confirm your experience for personalised questions"), Routes::profile);
+             QStringLiteral("Upload your CV and confirm your experience for personalised questions"),
+             Routes::profile);
     pushCard(QStringLiteral("uspsCard"), QStringLiteral("Your USPs"),
              QStringLiteral("Your strongest five points, backed by your CV"), Routes::usps);
     pushCard(QStringLiteral("jobsCard"), QStringLiteral("Target jobs"),
              QStringLiteral("Job description and person specification analysis"), Routes::jobs);
 
     list->addSpacing(8);
-    list->addWidget(Widgets::heading(QStringLiteral("Full interviews"), QStringLiteral("fullInterviewsHeading"), column));
+    list->addWidget(
+        Widgets::heading(QStringLiteral("Full interviews"), QStringLiteral("fullInterviewsHeading"), column));
     for (const InterviewKind& kind : interviewKinds()) {
         auto* card = new Card(kind.title, kind.subtitle, column);
         card->setObjectName(kind.wire + QStringLiteral("InterviewCard"));
@@ -104,13 +107,14 @@ DashboardPage::DashboardPage(Router& router, Container& container, AccountAction
         list->addWidget(card);
     }
     pushCard(QStringLiteral("historyCard"), QStringLiteral("Your interviews and reports"),
-             QStringLiteral("Finished interviews and practice questions, with their feedback"), Routes::history);
+             QStringLiteral("Finished interviews and practice questions, with their feedback"),
+             Routes::history);
 
     list->addSpacing(8);
     auto* headingRow = new QHBoxLayout;
-    headingRow->addWidget(
-        Widgets::heading(QStringLiteral("Practise question by question"), QStringLiteral("practiseHeading"), column),
-        1);
+    headingRow->addWidget(Widgets::heading(QStringLiteral("Practise question by question"),
+                                           QStringLiteral("practiseHeading"), column),
+                          1);
     // A desktop has no pull gesture: this button (and F5) reloads the pathways instead.
     auto* refreshButton = new QToolButton(column);
     refreshButton->setObjectName(QStringLiteral("refreshPathwaysButton"));
@@ -196,7 +200,8 @@ void DashboardPage::showPathways() {
     for (const Pathway& pathway : m_pathways.data().value_or(QList<Pathway>())) {
         auto* card = new Card(pathway.name, pathway.description, m_pathwaySection);
         card->setObjectName(QStringLiteral("pathwayCard_") + pathway.code);
-        connect(card, &Card::clicked, this, [this, code = pathway.code] { m_router.push(Routes::practiceFor(code)); });
+        connect(card, &Card::clicked, this,
+                [this, code = pathway.code] { m_router.push(Routes::practiceFor(code)); });
         m_pathwayRows->addWidget(card);
     }
 }
@@ -218,7 +223,8 @@ QCoro::Task<void> DashboardPage::startInterview(InterviewKind kind) {
         showError(this, error);
         co_return;
     }
-    auto* sheet = new BottomSheet(kind.title + QStringLiteral(": which interview are you preparing for?"), this);
+    auto* sheet =
+        new BottomSheet(kind.title + QStringLiteral(": which interview are you preparing for?"), this);
     for (const Pathway& pathway : pathways.data().value_or(QList<Pathway>()))
         sheet->addOption(pathway.name, pathway.code, QStringLiteral("sheetPathway_") + pathway.code);
     m_choosing = true;

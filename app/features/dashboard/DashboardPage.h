@@ -19,7 +19,8 @@ class DashboardPage final : public QWidget {
     // Makes the app bar's one action (the account menu), given its parent.
     using AccountAction = std::function<QWidget*(QWidget* parent)>;
 
-    DashboardPage(Router& router, Container& container, AccountAction accountAction, QWidget* parent = nullptr);
+    DashboardPage(Router& router, Container& container, AccountAction accountAction,
+                  QWidget* parent = nullptr);
 
     // Reloads the pathways and returns at once, without waiting for the reload.
     void refresh();

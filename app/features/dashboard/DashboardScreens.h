@@ -6,4 +6,5 @@ class Container;
 class Router;
 
 // Registers the dashboard; `accountAction` makes the account menu its app bar carries.
-void registerDashboardScreens(Router& router, Container& container, DashboardPage::AccountAction accountAction);
+void registerDashboardScreens(Router& router, Container& container,
+                              DashboardPage::AccountAction accountAction);

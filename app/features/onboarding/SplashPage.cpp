@@ -8,8 +8,8 @@
 #include <QPropertyAnimation>
 
 SplashPage::SplashPage(QWidget* parent)
-    : QWidget(parent), m_logo(new BrandLogo(kWideLogo, BrandLogo::Asset::Full, this)), m_bar(new QProgressBar(this)),
-      m_fade(new QGraphicsOpacityEffect(m_bar)) {
+    : QWidget(parent), m_logo(new BrandLogo(kWideLogo, BrandLogo::Asset::Full, this)),
+      m_bar(new QProgressBar(this)), m_fade(new QGraphicsOpacityEffect(m_bar)) {
     setObjectName(QStringLiteral("splashPage"));
     setProperty("page", true);
     setAttribute(Qt::WA_StyledBackground);
@@ -30,9 +30,13 @@ SplashPage::~SplashPage() {
         m_animation->stop();
 }
 
-int SplashPage::logoWidth() const { return m_logo->logoWidth(); }
+int SplashPage::logoWidth() const {
+    return m_logo->logoWidth();
+}
 
-double SplashPage::barOpacity() const { return m_fade->opacity(); }
+double SplashPage::barOpacity() const {
+    return m_fade->opacity();
+}
 
 void SplashPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -11,7 +11,7 @@ class QGraphicsOpacityEffect;
 // replaces it when the opening hold ends and the session is known.
 class SplashPage final : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWideLogo = 420;
     static constexpr int kNarrowLogo = 280;
     static constexpr int kWideFrom = 600;
@@ -26,11 +26,11 @@ public:
     double barOpacity() const;
     QProgressBar* bar() const { return m_bar; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void layoutChildren();
 
     BrandLogo* m_logo;

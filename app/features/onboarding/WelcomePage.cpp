@@ -37,9 +37,9 @@ WelcomePage::WelcomePage(Router& router, QWidget* parent) : QWidget(parent) {
     signIn->setAccessibleName(signIn->text());
     AppTheme::makeOutlined(signIn);
 
-    auto* small = new QLabel(QStringLiteral(
-        "Panelwise is an independent preparation tool. It is not an NHS service and is not connected to any NHS "
-        "recruitment or assessment process."));
+    auto* small = new QLabel(QStringLiteral("Panelwise is an independent preparation tool. It is not an NHS "
+                                            "service and is not connected to any NHS "
+                                            "recruitment or assessment process."));
     small->setObjectName(QStringLiteral("welcomeSmallPrint"));
     small->setProperty("role", QStringLiteral("small"));
     small->setAlignment(Qt::AlignCenter);

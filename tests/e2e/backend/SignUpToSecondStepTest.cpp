@@ -12,7 +12,9 @@
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 const char* kAnonKey = "e2e-anon-key";
 
@@ -30,7 +32,8 @@ TEST(BackendAgainstLocalServer, SignUpConfirmSignInAndPassTheSecondStep) {
     QtClock clock; // the server keeps real time, so must we
     BackendClient client(settings, &store, clock);
     std::vector<AuthEvent> events;
-    QObject::connect(&client, &BackendClient::authStateChanged, &client, [&](AuthEvent e) { events.push_back(e); });
+    QObject::connect(&client, &BackendClient::authStateChanged, &client,
+                     [&](AuthEvent e) { events.push_back(e); });
     test::await(client.initialize());
 
     const QString email = QStringLiteral("doctor.%1@example.org").arg(QDateTime::currentMSecsSinceEpoch());
@@ -58,9 +61,11 @@ TEST(BackendAgainstLocalServer, SignUpConfirmSignInAndPassTheSecondStep) {
     EXPECT_EQ(session.email(), email);
     EXPECT_TRUE(store.contains(s("panelwise.session")));
 
-    const QJsonObject installation{{s("p_installation_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
-    EXPECT_EQ(test::await(client.rpc(s("my_session_status"), installation)).toObject().value(s("second_factor_ok")),
-              QJsonValue(false));
+    const QJsonObject installation{
+        {s("p_installation_id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}};
+    EXPECT_EQ(
+        test::await(client.rpc(s("my_session_status"), installation)).toObject().value(s("second_factor_ok")),
+        QJsonValue(false));
 
     const QJsonValue sent = test::await(client.invokeFunction(
         s("otp-send"), QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
@@ -77,7 +82,8 @@ TEST(BackendAgainstLocalServer, SignUpConfirmSignInAndPassTheSecondStep) {
     // A wrong code is a function error carrying the server's rule code.
     const QString wrong = code == s("000000") ? s("111111") : s("000000");
     try {
-        test::await(client.invokeFunction(s("otp-verify"), QJsonObject{{s("purpose"), s("sign_in")}, {s("code"), wrong}}));
+        test::await(client.invokeFunction(s("otp-verify"),
+                                          QJsonObject{{s("purpose"), s("sign_in")}, {s("code"), wrong}}));
         ADD_FAILURE() << "a wrong code was accepted";
     } catch (const FunctionError& error) {
         EXPECT_EQ(error.status, 400);
@@ -85,9 +91,11 @@ TEST(BackendAgainstLocalServer, SignUpConfirmSignInAndPassTheSecondStep) {
         EXPECT_FALSE(error.relay);
     }
 
-    test::await(client.invokeFunction(s("otp-verify"), QJsonObject{{s("purpose"), s("sign_in")}, {s("code"), code}}));
-    EXPECT_EQ(test::await(client.rpc(s("my_session_status"), installation)).toObject().value(s("second_factor_ok")),
-              QJsonValue(true));
+    test::await(
+        client.invokeFunction(s("otp-verify"), QJsonObject{{s("purpose"), s("sign_in")}, {s("code"), code}}));
+    EXPECT_EQ(
+        test::await(client.rpc(s("my_session_status"), installation)).toObject().value(s("second_factor_ok")),
+        QJsonValue(true));
 
     // Token rotation against the real service, then sign-out ends the session there too.
     EXPECT_TRUE(test::await(client.refreshSession()));

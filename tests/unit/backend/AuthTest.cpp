@@ -9,52 +9,83 @@ namespace {
 
 struct AuthShape {
     const char* name;
-    bool signedIn;                                      // sign in first
+    bool signedIn; // sign in first
     QByteArray method;
     const char* path;
     CannedReply reply;
     std::function<QCoro::Task<void>(BackendClient&)> call;
     QList<std::pair<QString, QString>> query;
-    QJsonValue body;                                    // Undefined: no body expected
-    const char* bearer;                                 // expected token after "Bearer "
+    QJsonValue body;    // Undefined: no body expected
+    const char* bearer; // expected token after "Bearer "
 };
 
-QCoro::Task<void> drop(QCoro::Task<Session> task) { co_await std::move(task); }
-QCoro::Task<void> drop(QCoro::Task<std::optional<Session>> task) { co_await std::move(task); }
+QCoro::Task<void> drop(QCoro::Task<Session> task) {
+    co_await std::move(task);
+}
+QCoro::Task<void> drop(QCoro::Task<std::optional<Session>> task) {
+    co_await std::move(task);
+}
 
 class AuthShapes : public BackendFixture, public ::testing::WithParamInterface<int> {};
 
 std::vector<AuthShape> authShapes() {
-    const QJsonObject session{{s("access_token"), s("access-2")}, {s("refresh_token"), s("refresh-2")},
-                              {s("expires_in"), 3600}, {s("token_type"), s("bearer")},
+    const QJsonObject session{{s("access_token"), s("access-2")},
+                              {s("refresh_token"), s("refresh-2")},
+                              {s("expires_in"), 3600},
+                              {s("token_type"), s("bearer")},
                               {s("user"), BackendFixture::user()}};
     return {
-        {"password sign-in", false, "POST", "/auth/v1/token", CannedReply::json(200, session),
+        {"password sign-in",
+         false,
+         "POST",
+         "/auth/v1/token",
+         CannedReply::json(200, session),
          [](BackendClient& c) { return drop(c.signInWithPassword(s("a@b.org"), s("pw & = +"))); },
          {{s("grant_type"), s("password")}},
          QJsonObject{{s("email"), s("a@b.org")}, {s("password"), s("pw & = +")}},
          BackendFixture::kAnonKey},
-        {"sign-up", false, "POST", "/auth/v1/signup", CannedReply::json(200, BackendFixture::user()),
+        {"sign-up",
+         false,
+         "POST",
+         "/auth/v1/signup",
+         CannedReply::json(200, BackendFixture::user()),
          [](BackendClient& c) { return drop(c.signUp(s("a@b.org"), s("long enough pw"))); },
          {{s("redirect_to"), s("panelwise://login-callback")}},
-         QJsonObject{{s("email"), s("a@b.org")}, {s("password"), s("long enough pw")}, {s("data"), QJsonObject{}}},
+         QJsonObject{
+             {s("email"), s("a@b.org")}, {s("password"), s("long enough pw")}, {s("data"), QJsonObject{}}},
          BackendFixture::kAnonKey},
-        {"recovery code request", false, "POST", "/auth/v1/recover", CannedReply::json(200, QJsonObject{}),
+        {"recovery code request",
+         false,
+         "POST",
+         "/auth/v1/recover",
+         CannedReply::json(200, QJsonObject{}),
          [](BackendClient& c) { return c.requestRecoveryCode(s("a@b.org")); },
          {},
          QJsonObject{{s("email"), s("a@b.org")}},
          BackendFixture::kAnonKey},
-        {"recovery code verification", false, "POST", "/auth/v1/verify", CannedReply::json(200, session),
+        {"recovery code verification",
+         false,
+         "POST",
+         "/auth/v1/verify",
+         CannedReply::json(200, session),
          [](BackendClient& c) { return drop(c.verifyRecoveryCode(s("a@b.org"), s("123456"))); },
          {},
          QJsonObject{{s("email"), s("a@b.org")}, {s("token"), s("123456")}, {s("type"), s("recovery")}},
          BackendFixture::kAnonKey},
-        {"password change", true, "PUT", "/auth/v1/user", CannedReply::json(200, BackendFixture::user()),
+        {"password change",
+         true,
+         "PUT",
+         "/auth/v1/user",
+         CannedReply::json(200, BackendFixture::user()),
          [](BackendClient& c) { return c.updatePassword(s("a new long password")); },
          {},
          QJsonObject{{s("password"), s("a new long password")}},
          "access-1"},
-        {"sign-out", true, "POST", "/auth/v1/logout", CannedReply::empty(204),
+        {"sign-out",
+         true,
+         "POST",
+         "/auth/v1/logout",
+         CannedReply::empty(204),
          [](BackendClient& c) { return c.signOut(); },
          {{s("scope"), s("global")}},
          QJsonValue(QJsonValue::Undefined),
@@ -91,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(Auth, AuthShapes, ::testing::Range(0, static_cast<int>(
 using Auth = BackendFixture;
 
 TEST_F(Auth, PasswordSignInKeepsTheSessionAndAnnouncesIt) {
-    server.on("POST", s("/auth/v1/token"), CannedReply::json(200, sessionJson("access-1", "refresh-1", 3600)));
+    server.on("POST", s("/auth/v1/token"),
+              CannedReply::json(200, sessionJson("access-1", "refresh-1", 3600)));
     const Session session = test::await(client->signInWithPassword(s("doctor@example.org"), s("pw")));
     EXPECT_EQ(session.accessToken, s("access-1"));
     EXPECT_EQ(session.expiresAt, now() + 3600);
@@ -156,14 +188,23 @@ class AuthErrors : public BackendFixture, public ::testing::WithParamInterface<i
 
 std::vector<AuthErrorCase> authErrorCases() {
     return {
-        {"versioned body", CannedReply::json(400, BackendFixture::authErrorBody("invalid_credentials", "Invalid login credentials")),
+        {"versioned body",
+         CannedReply::json(400,
+                           BackendFixture::authErrorBody("invalid_credentials", "Invalid login credentials")),
          400, "invalid_credentials", "Invalid login credentials"},
-        {"weak password", CannedReply::json(422, QJsonObject{{s("code"), s("weak_password")}, {s("message"), s("Too short")},
-                                                              {s("weak_password"), QJsonObject{{s("reasons"), QJsonArray{s("length")}}}}}),
+        {"weak password",
+         CannedReply::json(
+             422, QJsonObject{{s("code"), s("weak_password")},
+                              {s("message"), s("Too short")},
+                              {s("weak_password"), QJsonObject{{s("reasons"), QJsonArray{s("length")}}}}}),
          422, "weak_password", "Too short"},
-        {"legacy body", CannedReply::json(400, QJsonObject{{s("error"), s("invalid_grant")}, {s("error_description"), s("Bad grant")}}),
+        {"legacy body",
+         CannedReply::json(
+             400, QJsonObject{{s("error"), s("invalid_grant")}, {s("error_description"), s("Bad grant")}}),
          400, "invalid_grant", "Bad grant"},
-        {"code only in header", CannedReply::json(429, QJsonObject{{s("msg"), s("Slow down")}}).withHeader("x-sb-error-code", "over_request_rate_limit"),
+        {"code only in header",
+         CannedReply::json(429, QJsonObject{{s("msg"), s("Slow down")}})
+             .withHeader("x-sb-error-code", "over_request_rate_limit"),
          429, "over_request_rate_limit", "Slow down"},
         {"no code", CannedReply::json(500, QJsonObject{{s("message"), s("boom")}}), 500, "", "boom"},
     };
@@ -201,7 +242,8 @@ TEST_P(SignOutAnswers, ClearTheSessionWhateverTheServiceSays) {
     if (status == 0)
         server.on("POST", s("/auth/v1/logout"), CannedReply::dropped());
     else
-        server.on("POST", s("/auth/v1/logout"), CannedReply::json(status, authErrorBody("session_not_found", "gone")));
+        server.on("POST", s("/auth/v1/logout"),
+                  CannedReply::json(status, authErrorBody("session_not_found", "gone")));
     test::await(client->signOut());
     EXPECT_FALSE(client->currentSession());
     EXPECT_FALSE(store.contains(s("panelwise.session")));
@@ -224,7 +266,8 @@ TEST_F(Auth, SignOutAfterTheConnectionFailsStillSignsOut) {
 TEST_F(Auth, AppLinkWithASessionFetchesTheUserAndSignsIn) {
     server.on("GET", s("/auth/v1/user"), CannedReply::json(200, user("user-9")));
     const qint64 expiresAt = now() + 3600;
-    const QString link = s("panelwise://login-callback#access_token=link-access&expires_at=") + QString::number(expiresAt) +
+    const QString link = s("panelwise://login-callback#access_token=link-access&expires_at=") +
+                         QString::number(expiresAt) +
                          s("&expires_in=3600&refresh_token=link-refresh&token_type=bearer&type=signup");
     EXPECT_TRUE(test::await(client->handleAppLink(link)));
 
@@ -258,8 +301,9 @@ TEST_F(Auth, AppLinkWithARefusedTokenIsAnAuthError) {
 
 TEST_F(Auth, AppLinkWithAnErrorThrowsItsCodeAndDescription) {
     try {
-        test::await(client->handleAppLink(s("panelwise://login-callback#error=access_denied&error_code=otp_expired"
-                                            "&error_description=Email+link+is+invalid+or+has+expired")));
+        test::await(
+            client->handleAppLink(s("panelwise://login-callback#error=access_denied&error_code=otp_expired"
+                                    "&error_description=Email+link+is+invalid+or+has+expired")));
         FAIL() << "no error";
     } catch (const AuthError& error) {
         EXPECT_EQ(error.code, s("otp_expired"));

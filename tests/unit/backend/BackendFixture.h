@@ -14,11 +14,13 @@
 
 namespace test {
 
-inline QString s(const char* text) { return QString::fromUtf8(text); }
+inline QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 // A client wired to a recording server, an in-memory secure store and virtual time.
 class BackendFixture : public ::testing::Test {
-public:
+  public:
     static constexpr const char* kAnonKey = "anon-key-for-tests";
 
     RecordingServer server;
@@ -47,13 +49,14 @@ public:
     qint64 now() const { return clock.now().toSecsSinceEpoch(); }
 
     static QJsonObject user(const char* id = "user-1") {
-        return QJsonObject{{s("id"), s(id)}, {s("email"), s("doctor@example.org")}, {s("aud"), s("authenticated")}};
+        return QJsonObject{
+            {s("id"), s(id)}, {s("email"), s("doctor@example.org")}, {s("aud"), s("authenticated")}};
     }
 
     QJsonObject sessionJson(const char* access, const char* refresh, qint64 expiresIn = 3600) const {
-        return QJsonObject{{s("access_token"), s(access)},     {s("token_type"), s("bearer")},
-                           {s("expires_in"), expiresIn},        {s("expires_at"), now() + expiresIn},
-                           {s("refresh_token"), s(refresh)},    {s("user"), user()}};
+        return QJsonObject{{s("access_token"), s(access)},   {s("token_type"), s("bearer")},
+                           {s("expires_in"), expiresIn},     {s("expires_at"), now() + expiresIn},
+                           {s("refresh_token"), s(refresh)}, {s("user"), user()}};
     }
 
     static QString stored(const QJsonObject& session) {
@@ -62,7 +65,8 @@ public:
 
     // Signs in through the service with the given tokens, then forgets that request and its route.
     void signIn(const char* access = "access-1", const char* refresh = "refresh-1", qint64 expiresIn = 3600) {
-        server.set("POST", s("/auth/v1/token"), CannedReply::json(200, sessionJson(access, refresh, expiresIn)));
+        server.set("POST", s("/auth/v1/token"),
+                   CannedReply::json(200, sessionJson(access, refresh, expiresIn)));
         test::await(client->signInWithPassword(s("doctor@example.org"), s("correct horse")));
         server.forget("POST", s("/auth/v1/token"));
         server.clear();

@@ -17,18 +17,25 @@ struct BuilderCase {
     Pairs query;
 };
 
-QCoro::Task<void> drop(QCoro::Task<QJsonArray> task) { co_await std::move(task); }
+QCoro::Task<void> drop(QCoro::Task<QJsonArray> task) {
+    co_await std::move(task);
+}
 
 std::vector<BuilderCase> builderCases() {
     return {
         {"columns",
          [](BackendClient& c) { return drop(c.from(s("specialties")).select(s("code, label")).list()); },
-         "GET", "/rest/v1/specialties", {{s("select"), s("code,label")}}},
+         "GET",
+         "/rest/v1/specialties",
+         {{s("select"), s("code,label")}}},
         {"embedded resource passes through",
          [](BackendClient& c) {
-             return drop(c.from(s("questions")).select(s("id, personalised_model_answers(answer_text)")).list());
+             return drop(
+                 c.from(s("questions")).select(s("id, personalised_model_answers(answer_text)")).list());
          },
-         "GET", "/rest/v1/questions", {{s("select"), s("id,personalised_model_answers(answer_text)")}}},
+         "GET",
+         "/rest/v1/questions",
+         {{s("select"), s("id,personalised_model_answers(answer_text)")}}},
         {"inner embed with a filter on it",
          [](BackendClient& c) {
              return drop(c.from(s("interview_topics"))
@@ -36,8 +43,10 @@ std::vector<BuilderCase> builderCases() {
                              .eq(s("interview_categories.number"), 3)
                              .list());
          },
-         "GET", "/rest/v1/interview_topics",
-         {{s("select"), s("id,interview_categories!inner(number)")}, {s("interview_categories.number"), s("eq.3")}}},
+         "GET",
+         "/rest/v1/interview_topics",
+         {{s("select"), s("id,interview_categories!inner(number)")},
+          {s("interview_categories.number"), s("eq.3")}}},
         {"eq, neq, is null, order and limit",
          [](BackendClient& c) {
              return drop(c.from(s("candidate_usps"))
@@ -51,7 +60,8 @@ std::vector<BuilderCase> builderCases() {
                              .limit(20)
                              .list());
          },
-         "GET", "/rest/v1/candidate_usps",
+         "GET",
+         "/rest/v1/candidate_usps",
          {{s("select"), s("*")},
           {s("user_id"), s("eq.u-1")},
           {s("status"), s("neq.archived")},
@@ -61,42 +71,66 @@ std::vector<BuilderCase> builderCases() {
           {s("limit"), s("20")}}},
         {"in with values that need quotes",
          [](BackendClient& c) {
-             return drop(c.from(s("t"))
-                             .in(s("code"), {s("plain"), s("a,b"), s("(x)"), s("say \"hi\""), s("back\\slash")})
-                             .list());
+             return drop(
+                 c.from(s("t"))
+                     .in(s("code"), {s("plain"), s("a,b"), s("(x)"), s("say \"hi\""), s("back\\slash")})
+                     .list());
          },
-         "GET", "/rest/v1/t",
+         "GET",
+         "/rest/v1/t",
          {{s("code"), s("in.(plain,\"a,b\",\"(x)\",\"say \\\"hi\\\"\",\"back\\\\slash\")")}}},
         {"a value cannot add a parameter",
-         [](BackendClient& c) { return drop(c.from(s("t")).eq(s("name"), s("x&limit=1000#frag+%20?")).list()); },
-         "GET", "/rest/v1/t", {{s("name"), s("eq.x&limit=1000#frag+%20?")}}},
+         [](BackendClient& c) {
+             return drop(c.from(s("t")).eq(s("name"), s("x&limit=1000#frag+%20?")).list());
+         },
+         "GET",
+         "/rest/v1/t",
+         {{s("name"), s("eq.x&limit=1000#frag+%20?")}}},
         {"a column cannot add a parameter either",
          [](BackendClient& c) { return drop(c.from(s("t")).eq(s("a=eq.1&b"), 1).list()); },
-         "GET", "/rest/v1/t", {{s("a=eq.1&b"), s("eq.1")}}},
+         "GET",
+         "/rest/v1/t",
+         {{s("a=eq.1&b"), s("eq.1")}}},
         {"null equality is an is-null test",
-         [](BackendClient& c) { return drop(c.from(s("t")).eq(s("cv_id"), QJsonValue(QJsonValue::Null)).list()); },
-         "GET", "/rest/v1/t", {{s("cv_id"), s("is.null")}}},
+         [](BackendClient& c) {
+             return drop(c.from(s("t")).eq(s("cv_id"), QJsonValue(QJsonValue::Null)).list());
+         },
+         "GET",
+         "/rest/v1/t",
+         {{s("cv_id"), s("is.null")}}},
         {"insert",
          [](BackendClient& c) {
              return drop(c.from(s("candidate_usps")).insert(QJsonObject{{s("title"), s("Leader")}}));
          },
-         "POST", "/rest/v1/candidate_usps", {}},
+         "POST",
+         "/rest/v1/candidate_usps",
+         {}},
         {"insert reading back chosen columns",
          [](BackendClient& c) {
-             return drop(c.from(s("candidate_usps")).select(s("id, title")).insert(QJsonArray{QJsonObject{}}));
+             return drop(
+                 c.from(s("candidate_usps")).select(s("id, title")).insert(QJsonArray{QJsonObject{}}));
          },
-         "POST", "/rest/v1/candidate_usps", {{s("select"), s("id,title")}}},
+         "POST",
+         "/rest/v1/candidate_usps",
+         {{s("select"), s("id,title")}}},
         {"update with filters",
          [](BackendClient& c) {
-             return drop(c.from(s("profiles")).eq(s("id"), s("u-1")).update(QJsonObject{{s("accent"), s("en-GB")}}));
+             return drop(
+                 c.from(s("profiles")).eq(s("id"), s("u-1")).update(QJsonObject{{s("accent"), s("en-GB")}}));
          },
-         "PATCH", "/rest/v1/profiles", {{s("id"), s("eq.u-1")}}},
+         "PATCH",
+         "/rest/v1/profiles",
+         {{s("id"), s("eq.u-1")}}},
         {"delete with filters",
          [](BackendClient& c) { return drop(c.from(s("candidate_usps")).eq(s("id"), 7).remove()); },
-         "DELETE", "/rest/v1/candidate_usps", {{s("id"), s("eq.7")}}},
+         "DELETE",
+         "/rest/v1/candidate_usps",
+         {{s("id"), s("eq.7")}}},
         {"an odd table name stays one path segment",
          [](BackendClient& c) { return drop(c.from(s("../auth/v1/user?x=1")).list()); },
-         "GET", "/rest/v1/../auth/v1/user?x=1", {}},
+         "GET",
+         "/rest/v1/../auth/v1/user?x=1",
+         {}},
     };
 }
 
@@ -118,7 +152,8 @@ TEST_P(BuilderShapes, SendTheExpectedRequest) {
     EXPECT_TRUE(request.header("x-supabase-api-version").isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(DataApi, BuilderShapes, ::testing::Range(0, static_cast<int>(builderCases().size())));
+INSTANTIATE_TEST_SUITE_P(DataApi, BuilderShapes,
+                         ::testing::Range(0, static_cast<int>(builderCases().size())));
 
 using DataApi = BackendFixture;
 
@@ -139,10 +174,11 @@ TEST_F(DataApi, SingleAsksForOneObject) {
 
 TEST_F(DataApi, SingleWithoutExactlyOneRowIsPgrst116) {
     server.on("GET", s("/rest/v1/t"),
-              CannedReply::json(406, QJsonObject{{s("code"), s("PGRST116")},
-                                                 {s("details"), s("The result contains 0 rows")},
-                                                 {s("hint"), QJsonValue(QJsonValue::Null)},
-                                                 {s("message"), s("Cannot coerce the result to a single JSON object")}}));
+              CannedReply::json(
+                  406, QJsonObject{{s("code"), s("PGRST116")},
+                                   {s("details"), s("The result contains 0 rows")},
+                                   {s("hint"), QJsonValue(QJsonValue::Null)},
+                                   {s("message"), s("Cannot coerce the result to a single JSON object")}}));
     try {
         test::await(client->from(s("t")).single());
         FAIL() << "no error";
@@ -162,7 +198,8 @@ TEST_F(DataApi, MaybeSingleReadsTwoRowsAtMost) {
     auto builder = client->from(s("t")).select(s("id")).limit(1);
     EXPECT_FALSE(test::await(builder.maybeSingle()));
     EXPECT_EQ(server.last().queryValue(s("limit")), s("2"));
-    EXPECT_TRUE(server.last().header("accept").isEmpty() || server.last().header("accept") != "application/vnd.pgrst.object+json");
+    EXPECT_TRUE(server.last().header("accept").isEmpty() ||
+                server.last().header("accept") != "application/vnd.pgrst.object+json");
     EXPECT_EQ(test::await(builder.maybeSingle()), row);
     EXPECT_THROW(test::await(builder.maybeSingle()), DataApiError);
 }
@@ -170,7 +207,8 @@ TEST_F(DataApi, MaybeSingleReadsTwoRowsAtMost) {
 TEST_F(DataApi, InsertAsksForTheInsertedRows) {
     const QJsonObject row{{s("id"), 9}, {s("title"), s("Leader")}};
     server.on("POST", s("/rest/v1/candidate_usps"), CannedReply::json(201, QJsonArray{row}));
-    const QJsonArray inserted = test::await(client->from(s("candidate_usps")).insert(QJsonObject{{s("title"), s("Leader")}}));
+    const QJsonArray inserted =
+        test::await(client->from(s("candidate_usps")).insert(QJsonObject{{s("title"), s("Leader")}}));
     EXPECT_EQ(inserted, QJsonArray{row});
     EXPECT_EQ(server.last().header("prefer"), "return=representation");
     EXPECT_EQ(server.last().header("content-type"), "application/json");
@@ -188,7 +226,9 @@ TEST_F(DataApi, UpdateAndDeleteAnswerNothingByDefault) {
 
 // A string literal must not compile as a filter value: it would convert to the JSON value true.
 template <typename V>
-concept Filterable = requires(QueryBuilder builder, V value) { builder.eq(QString(), value); };
+concept Filterable = requires(QueryBuilder builder, V value) {
+    builder.eq(QString(), value);
+};
 static_assert(!Filterable<const char*>);
 static_assert(Filterable<QString> && Filterable<int> && Filterable<bool> && Filterable<QJsonValue>);
 
@@ -210,17 +250,22 @@ class DataApiErrors : public BackendFixture, public ::testing::WithParamInterfac
 
 std::vector<DataErrorCase> dataErrorCases() {
     const auto body = [](const char* code, const char* message) {
-        return QJsonObject{{s("code"), s(code)}, {s("message"), s(message)},
-                           {s("details"), QJsonValue(QJsonValue::Null)}, {s("hint"), QJsonValue(QJsonValue::Null)}};
+        return QJsonObject{{s("code"), s(code)},
+                           {s("message"), s(message)},
+                           {s("details"), QJsonValue(QJsonValue::Null)},
+                           {s("hint"), QJsonValue(QJsonValue::Null)}};
     };
     return {
         {"server rule", 400, body("P0001", "wrong_code"), "P0001", "wrong_code"},
-        {"access denied to a user", 403, body("42501", "permission denied for table t"), "42501", "permission denied for table t"},
+        {"access denied to a user", 403, body("42501", "permission denied for table t"), "42501",
+         "permission denied for table t"},
         {"expired token", 401, body("PGRST303", "JWT expired"), "PGRST303", "JWT expired"},
         {"bad token", 401, body("PGRST301", "JWSError"), "PGRST301", "JWSError"},
-        {"unknown function", 404, body("PGRST202", "Could not find the function"), "PGRST202", "Could not find the function"},
+        {"unknown function", 404, body("PGRST202", "Could not find the function"), "PGRST202",
+         "Could not find the function"},
         {"unique violation", 409, body("23505", "duplicate key"), "23505", "duplicate key"},
-        {"missing key", 401, QJsonObject{{s("message"), s("No API key found in request")}}, "", "No API key found in request"},
+        {"missing key", 401, QJsonObject{{s("message"), s("No API key found in request")}}, "",
+         "No API key found in request"},
     };
 }
 
@@ -244,7 +289,8 @@ TEST_P(DataApiErrors, AreDecodedForTablesAndProcedures) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(DataApi, DataApiErrors, ::testing::Range(0, static_cast<int>(dataErrorCases().size())));
+INSTANTIATE_TEST_SUITE_P(DataApi, DataApiErrors,
+                         ::testing::Range(0, static_cast<int>(dataErrorCases().size())));
 
 TEST_F(DataApi, AnUnreadableAnswerIsATransportError) {
     server.on("GET", s("/rest/v1/t"), CannedReply::text(200, "<html>", "text/html"));
@@ -259,7 +305,8 @@ TEST_F(DataApi, RpcPostsNamedParametersAndReturnsTheValue) {
                              {s("p_missing"), QJsonValue(QJsonValue::Null)}};
     server.on("POST", s("/rest/v1/rpc/my_session_status"),
               CannedReply::json(200, QJsonObject{{s("second_factor_ok"), true}}));
-    EXPECT_EQ(test::await(client->rpc(s("my_session_status"), params)), QJsonObject({{s("second_factor_ok"), true}}));
+    EXPECT_EQ(test::await(client->rpc(s("my_session_status"), params)),
+              QJsonObject({{s("second_factor_ok"), true}}));
     EXPECT_EQ(server.last().json(), params);
     EXPECT_EQ(server.last().header("authorization"), "Bearer access-1");
     EXPECT_EQ(server.last().header("content-type"), "application/json");

@@ -11,22 +11,36 @@ namespace test {
 
 namespace {
 
-QString routeKey(const QByteArray& method, const QString& path) { return QString::fromLatin1(method) + u' ' + path; }
+QString routeKey(const QByteArray& method, const QString& path) {
+    return QString::fromLatin1(method) + u' ' + path;
+}
 
 QByteArray reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 406: return "Not Acceptable";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    default:
+        return "Status";
     }
 }
 
@@ -115,7 +129,9 @@ void RecordingServer::set(const QByteArray& method, const QString& path, CannedR
     on(method, path, std::move(reply));
 }
 
-void RecordingServer::forget(const QByteArray& method, const QString& path) { m_routes.remove(routeKey(method, path)); }
+void RecordingServer::forget(const QByteArray& method, const QString& path) {
+    m_routes.remove(routeKey(method, path));
+}
 
 QList<RecordedRequest> RecordingServer::requestsTo(const QByteArray& method, const QString& path) const {
     QList<RecordedRequest> found;
@@ -168,12 +184,14 @@ void RecordingServer::onReadable(QTcpSocket* socket) {
         buffer.remove(0, headerEnd + 4 + length);
 
         const qsizetype question = request.rawTarget.indexOf('?');
-        request.path = QUrl::fromPercentEncoding(question < 0 ? request.rawTarget : request.rawTarget.left(question));
+        request.path =
+            QUrl::fromPercentEncoding(question < 0 ? request.rawTarget : request.rawTarget.left(question));
         if (question >= 0) {
             for (const QByteArray& part : request.rawTarget.mid(question + 1).split('&')) {
                 const qsizetype equals = part.indexOf('=');
-                request.query.append({QUrl::fromPercentEncoding(equals < 0 ? part : part.left(equals)),
-                                      QUrl::fromPercentEncoding(equals < 0 ? QByteArray() : part.mid(equals + 1))});
+                request.query.append(
+                    {QUrl::fromPercentEncoding(equals < 0 ? part : part.left(equals)),
+                     QUrl::fromPercentEncoding(equals < 0 ? QByteArray() : part.mid(equals + 1))});
             }
         }
         m_requests.append(request);

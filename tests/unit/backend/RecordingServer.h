@@ -19,9 +19,9 @@ namespace test {
 // One request as the server received it. Header names are lower case.
 struct RecordedRequest {
     QByteArray method;
-    QString path;                                // decoded
-    QByteArray rawTarget;                        // path and query exactly as sent
-    QList<std::pair<QString, QString>> query;    // decoded pairs, in order
+    QString path;                             // decoded
+    QByteArray rawTarget;                     // path and query exactly as sent
+    QList<std::pair<QString, QString>> query; // decoded pairs, in order
     QMap<QByteArray, QByteArray> headers;
     QByteArray body;
 
@@ -49,7 +49,7 @@ struct CannedReply {
 // A loopback HTTP/1.1 server that records every request and answers from canned replies per
 // "METHOD /decoded/path". Replies queued for a route are used in order; the last one repeats.
 class RecordingServer : public QObject {
-public:
+  public:
     RecordingServer();
     ~RecordingServer() override;
 
@@ -66,7 +66,7 @@ public:
     const RecordedRequest& last() const { return m_requests.last(); }
     void clear() { m_requests.clear(); }
 
-private:
+  private:
     void onConnection();
     void onReadable(QTcpSocket* socket);
     CannedReply replyFor(const RecordedRequest& request);

@@ -200,7 +200,8 @@ TEST_F(SessionLife, AStoreThatFailsToWriteStillSignsIn) {
 }
 
 TEST_F(SessionLife, InitializeRefusesABrokenOrUnsafeConfiguration) {
-    for (const char* address : {"ftp://example.org", "http://example.org", "http://192.168.1.10:54321", "not an address"}) {
+    for (const char* address :
+         {"ftp://example.org", "http://example.org", "http://192.168.1.10:54321", "not an address"}) {
         SCOPED_TRACE(address);
         BackendSettings unsafe = settings();
         unsafe.baseUrl = QUrl(s(address));
@@ -209,7 +210,8 @@ TEST_F(SessionLife, InitializeRefusesABrokenOrUnsafeConfiguration) {
         // Nor does it send anything there without being initialised.
         EXPECT_THROW(test::await(refused.signInWithPassword(s("a@b.org"), s("pw"))), TransportError);
     }
-    for (const char* address : {"https://project.supabase.co", "http://localhost:54321", "http://[::1]:54321"}) {
+    for (const char* address :
+         {"https://project.supabase.co", "http://localhost:54321", "http://[::1]:54321"}) {
         SCOPED_TRACE(address);
         BackendSettings fine = settings();
         fine.baseUrl = QUrl(s(address));

@@ -13,10 +13,11 @@ using Transport = BackendFixture;
 TEST_F(Storage, UploadSendsTheBytesWithoutOverwriting) {
     signIn();
     server.on("POST", s("/storage/v1/object/cv-documents/user-1/my cv (final).pdf"),
-              CannedReply::json(200, QJsonObject{{s("Id"), s("f0e1")}, {s("Key"), s("cv-documents/user-1/my cv (final).pdf")}}));
+              CannedReply::json(200, QJsonObject{{s("Id"), s("f0e1")},
+                                                 {s("Key"), s("cv-documents/user-1/my cv (final).pdf")}}));
     const QByteArray bytes("%PDF-1.7\x00\x01binary", 18);
-    const QString key = test::await(
-        client->storage(s("cv-documents")).upload(s("user-1/my cv (final).pdf"), bytes, s("application/pdf")));
+    const QString key = test::await(client->storage(s("cv-documents"))
+                                        .upload(s("user-1/my cv (final).pdf"), bytes, s("application/pdf")));
     EXPECT_EQ(key, s("cv-documents/user-1/my cv (final).pdf"));
     const RecordedRequest& request = server.last();
     EXPECT_TRUE(request.rawTarget.startsWith("/storage/v1/object/cv-documents/user-1/my%20cv%20"));
@@ -29,7 +30,8 @@ TEST_F(Storage, UploadSendsTheBytesWithoutOverwriting) {
 }
 
 TEST_F(Storage, ASegmentCannotEscapeItsFolder) {
-    server.on("POST", s("/storage/v1/object/b/a?b#c/d"), CannedReply::json(200, QJsonObject{{s("Key"), s("b/a?b#c/d")}}));
+    server.on("POST", s("/storage/v1/object/b/a?b#c/d"),
+              CannedReply::json(200, QJsonObject{{s("Key"), s("b/a?b#c/d")}}));
     test::await(client->storage(s("b")).upload(s("a?b#c/d"), "x", s("text/plain")));
     EXPECT_TRUE(server.last().rawTarget.startsWith("/storage/v1/object/b/a%3Fb%23c/d"));
     for (const char* bad : {"../other-user/cv.pdf", "a//b", "a/./b", "", "/abs"}) {
@@ -45,14 +47,18 @@ TEST_F(Storage, RemoveSendsThePrefixes) {
     const QJsonArray removed =
         test::await(client->storage(s("job-documents")).remove({s("u/a.pdf"), s("u/missing.pdf")}));
     EXPECT_EQ(removed.size(), 1);
-    EXPECT_EQ(server.last().json(), QJsonObject({{s("prefixes"), QJsonArray{s("u/a.pdf"), s("u/missing.pdf")}}}));
+    EXPECT_EQ(server.last().json(),
+              QJsonObject({{s("prefixes"), QJsonArray{s("u/a.pdf"), s("u/missing.pdf")}}}));
 }
 
 TEST_F(Storage, SignedUrlIsAFullAddress) {
     server.on("POST", s("/storage/v1/object/sign/cv-documents/u/cv.pdf"),
-              CannedReply::json(200, QJsonObject{{s("signedURL"), s("/object/sign/cv-documents/u/cv.pdf?token=abc")}}));
-    const QString address = test::await(client->storage(s("cv-documents")).createSignedUrl(s("u/cv.pdf"), 60));
-    EXPECT_EQ(address, server.baseUrl().toString() + s("/storage/v1/object/sign/cv-documents/u/cv.pdf?token=abc"));
+              CannedReply::json(
+                  200, QJsonObject{{s("signedURL"), s("/object/sign/cv-documents/u/cv.pdf?token=abc")}}));
+    const QString address =
+        test::await(client->storage(s("cv-documents")).createSignedUrl(s("u/cv.pdf"), 60));
+    EXPECT_EQ(address,
+              server.baseUrl().toString() + s("/storage/v1/object/sign/cv-documents/u/cv.pdf?token=abc"));
     EXPECT_EQ(server.last().json(), QJsonObject({{s("expiresIn"), 60}}));
 }
 
@@ -70,15 +76,20 @@ class StorageErrors : public BackendFixture, public ::testing::WithParamInterfac
 std::vector<StorageErrorCase> storageErrorCases() {
     return {
         {"duplicate", 400,
-         QJsonObject{{s("statusCode"), s("409")}, {s("code"), s("KeyAlreadyExists")}, {s("error"), s("Duplicate")},
+         QJsonObject{{s("statusCode"), s("409")},
+                     {s("code"), s("KeyAlreadyExists")},
+                     {s("error"), s("Duplicate")},
                      {s("message"), s("The resource already exists")}},
          "409", "KeyAlreadyExists", "The resource already exists"},
         {"access", 400,
-         QJsonObject{{s("statusCode"), s("403")}, {s("code"), s("AccessDenied")}, {s("error"), s("Unauthorized")},
+         QJsonObject{{s("statusCode"), s("403")},
+                     {s("code"), s("AccessDenied")},
+                     {s("error"), s("Unauthorized")},
                      {s("message"), s("new row violates row-level security policy")}},
          "403", "AccessDenied", "new row violates row-level security policy"},
         {"legacy body without code", 400,
-         QJsonObject{{s("statusCode"), 404}, {s("error"), s("not_found")}, {s("message"), s("Object not found")}},
+         QJsonObject{
+             {s("statusCode"), 404}, {s("error"), s("not_found")}, {s("message"), s("Object not found")}},
          "404", "not_found", "Object not found"},
     };
 }
@@ -98,7 +109,8 @@ TEST_P(StorageErrors, AreDecodedFromTheBody) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Storage, StorageErrors, ::testing::Range(0, static_cast<int>(storageErrorCases().size())));
+INSTANTIATE_TEST_SUITE_P(Storage, StorageErrors,
+                         ::testing::Range(0, static_cast<int>(storageErrorCases().size())));
 
 TEST_F(Functions, PostJsonWithTheUsersToken) {
     signIn();
@@ -117,7 +129,8 @@ TEST_F(Functions, SuccessIsDecodedByContentType) {
     server.on("POST", s("/functions/v1/f"), CannedReply::json(200, QJsonArray{1, 2}));
     server.on("POST", s("/functions/v1/f"), CannedReply::text(200, "plain words"));
     server.on("POST", s("/functions/v1/f"), CannedReply::empty(204));
-    server.on("POST", s("/functions/v1/f"), CannedReply::text(200, "{oops", "application/json; charset=utf-8"));
+    server.on("POST", s("/functions/v1/f"),
+              CannedReply::text(200, "{oops", "application/json; charset=utf-8"));
     EXPECT_EQ(test::await(client->invokeFunction(s("f"), {})), QJsonValue(QJsonArray{1, 2}));
     EXPECT_EQ(test::await(client->invokeFunction(s("f"), {})), QJsonValue(s("plain words")));
     EXPECT_TRUE(test::await(client->invokeFunction(s("f"), {})).isNull());
@@ -138,12 +151,13 @@ std::vector<FunctionErrorCase> functionErrorCases() {
     const QJsonObject rule{{s("error"), s("cooldown")}, {s("retry_after"), 42}};
     return {
         {"rule as JSON", CannedReply::json(429, rule), 429, rule, false},
-        {"text body", CannedReply::text(500, "Internal failure"), 500, QJsonValue(s("Internal failure")), false},
+        {"text body", CannedReply::text(500, "Internal failure"), 500, QJsonValue(s("Internal failure")),
+         false},
         {"relay failure", CannedReply::text(502, "relay down").withHeader("x-relay-error", "true"), 502,
          QJsonValue(s("relay down")), true},
         {"empty body", CannedReply::empty(404), 404, QJsonValue(QJsonValue::Null), false},
-        {"relay failure with a success status", CannedReply::json(200, QJsonObject{}).withHeader("X-Relay-Error", "true"),
-         200, QJsonObject{}, true},
+        {"relay failure with a success status",
+         CannedReply::json(200, QJsonObject{}).withHeader("X-Relay-Error", "true"), 200, QJsonObject{}, true},
     };
 }
 
@@ -161,7 +175,8 @@ TEST_P(FunctionErrors, CarryStatusDetailsAndRelay) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, FunctionErrors, ::testing::Range(0, static_cast<int>(functionErrorCases().size())));
+INSTANTIATE_TEST_SUITE_P(Functions, FunctionErrors,
+                         ::testing::Range(0, static_cast<int>(functionErrorCases().size())));
 
 TEST_F(Transport, AFailedConnectionIsATransportErrorForEveryService) {
     BackendSettings unreachable = settings();
@@ -184,7 +199,8 @@ TEST_F(Transport, ASilentServerTimesOut) {
 }
 
 TEST_F(Transport, ARedirectIsNotFollowed) {
-    server.on("GET", s("/rest/v1/t"), CannedReply::empty(302).withHeader("Location", "http://example.invalid/steal"));
+    server.on("GET", s("/rest/v1/t"),
+              CannedReply::empty(302).withHeader("Location", "http://example.invalid/steal"));
     EXPECT_THROW(test::await(client->from(s("t")).list()), TransportError);
     EXPECT_EQ(server.requests().size(), 1);
 }

@@ -26,8 +26,9 @@ QCoro::Task<int> later(ManualClock* clock, bool fail) {
 struct Record {
     QStringList steps;
     BusyHooks hooks() {
-        return BusyHooks{[this](bool busy) { steps << (busy ? QStringLiteral("busy") : QStringLiteral("idle")); },
-                         [this](std::exception_ptr) { steps << QStringLiteral("failure"); }};
+        return BusyHooks{
+            [this](bool busy) { steps << (busy ? QStringLiteral("busy") : QStringLiteral("idle")); },
+            [this](std::exception_ptr) { steps << QStringLiteral("failure"); }};
     }
 };
 

@@ -1,5 +1,5 @@
-#include "core/async/Clock.h"
 #include "core/container/Container.h"
+#include "core/async/Clock.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +52,7 @@ TEST(Container, KeyedEntriesShareAKeyAndAreDisposedWhenUnwatched) {
         EXPECT_EQ(changes, 1);
         EXPECT_EQ(loads.calls[QStringLiteral("a")], 1);
         EXPECT_EQ(container.liveKeys(family), 2);
-        {
-            auto moved = std::move(other);
-        }
+        { auto moved = std::move(other); }
         EXPECT_EQ(container.liveKeys(family), 1);
     }
     EXPECT_EQ(container.liveKeys(family), 0);

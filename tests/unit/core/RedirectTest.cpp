@@ -1,5 +1,5 @@
-#include "core/router/Location.h"
 #include "core/router/Redirect.h"
+#include "core/router/Location.h"
 #include "core/router/RouteTable.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,8 @@ TEST(InterviewRedirect, NeedsAKnownKindAndAPathway) {
                                      {"mock", "/interview/mock", false},
                                      {"mock", "/interview/mock?pathway=", false},
                                      {"solo", "/interview/solo?pathway=st3", false}}) {
-        const auto target = interviewRedirect(QString::fromUtf8(c.kind), Location::parse(QString::fromUtf8(c.location)));
+        const auto target =
+            interviewRedirect(QString::fromUtf8(c.kind), Location::parse(QString::fromUtf8(c.location)));
         EXPECT_EQ(!target.has_value(), c.stays) << c.location;
         if (target)
             EXPECT_EQ(target->toString(), QStringLiteral("/dashboard"));
@@ -99,8 +100,9 @@ TEST(InterviewRedirect, NeedsAKnownKindAndAPathway) {
 }
 
 TEST(Location, ParsesAndEncodesRoundTrip) {
-    for (const char* text : {"/", "/jobs", "/jobs/42?x=1", "/reset-password?email=a%2Bb%40c.com",
-                             "/splash?from=%2Fjobs%3Fx%3D1%26y%3D2", "/practice?pathway=st3&specialty=cardiology"}) {
+    for (const char* text :
+         {"/", "/jobs", "/jobs/42?x=1", "/reset-password?email=a%2Bb%40c.com",
+          "/splash?from=%2Fjobs%3Fx%3D1%26y%3D2", "/practice?pathway=st3&specialty=cardiology"}) {
         const QString original = QString::fromUtf8(text);
         EXPECT_EQ(Location::parse(original).toString(), original);
     }

@@ -1,6 +1,6 @@
+#include "core/router/SessionGate.h"
 #include "core/async/Clock.h"
 #include "core/router/OpeningHold.h"
-#include "core/router/SessionGate.h"
 #include "core/security/DeviceIdentity.h"
 #include "tests/support/FakeSecureStore.h"
 #include "tests/support/TestSupport.h"
@@ -40,12 +40,14 @@ TEST(SessionGate, RefreshOutcomes) {
     const std::vector<C> cases{
         {"no session", false, [] { return json("{}"); }, GateState::signedOut},
         {"verified", true, [] { return json(R"({"second_factor_ok": true})"); }, GateState::ready},
-        {"not verified", true, [] { return json(R"({"second_factor_ok": false})"); }, GateState::needsSecondStep},
+        {"not verified", true, [] { return json(R"({"second_factor_ok": false})"); },
+         GateState::needsSecondStep},
         {"text true is not verified", true, [] { return json(R"({"second_factor_ok": "true"})"); },
          GateState::needsSecondStep},
         {"number 1 is not verified", true, [] { return json(R"({"second_factor_ok": 1})"); },
          GateState::needsSecondStep},
-        {"reply not a map", true, [] { return QJsonValue(QStringLiteral("ok")); }, GateState::needsSecondStep},
+        {"reply not a map", true, [] { return QJsonValue(QStringLiteral("ok")); },
+         GateState::needsSecondStep},
         {"call fails", true, []() -> QJsonValue { throw std::runtime_error("offline"); },
          GateState::needsSecondStep},
     };
@@ -116,7 +118,7 @@ TEST(OpeningHold, EndsAfter1500Milliseconds) {
 
 // A store whose reads wait on the clock, so two first calls really overlap.
 class SlowStore final : public platform::SecureStore {
-public:
+  public:
     explicit SlowStore(Clock& clock) : clock(clock) {}
     Clock& clock;
     test::FakeSecureStore inner;
@@ -144,7 +146,8 @@ TEST(DeviceIdentity, KeepsAValidIdentifierWithoutRewriting) {
 }
 
 TEST(DeviceIdentity, ReplacesAnInvalidIdentifierOnce) {
-    for (const char* bad : {"not-a-uuid", "", "0b8f3c52-6a1e-4d0e-9c3a-2f1e5d7b9a1", "{0b8f3c52-6a1e-4d0e-9c3a-2f1e5d7b9a10}"}) {
+    for (const char* bad : {"not-a-uuid", "", "0b8f3c52-6a1e-4d0e-9c3a-2f1e5d7b9a1",
+                            "{0b8f3c52-6a1e-4d0e-9c3a-2f1e5d7b9a10}"}) {
         SCOPED_TRACE(bad);
         test::FakeSecureStore store;
         store.values[QStringLiteral("panelwise.installation_id")] = QString::fromUtf8(bad);
@@ -162,7 +165,9 @@ TEST(DeviceIdentity, ReplacesAnInvalidIdentifierOnce) {
 }
 
 // A coroutine function, not a capturing lambda: the lambda object would die before the coroutine.
-QCoro::Task<void> fetchInto(DeviceIdentity& identity, QString& out) { out = co_await identity.installationId(); }
+QCoro::Task<void> fetchInto(DeviceIdentity& identity, QString& out) {
+    out = co_await identity.installationId();
+}
 
 TEST(DeviceIdentity, OverlappingFirstCallsShareOneIdentifier) {
     ManualClock clock;

@@ -47,9 +47,8 @@ QCoro::Task<QList<Pathway>> answer(FakePathways* fake) {
 }
 
 void useFake(test::AppHarness& h, FakePathways* fake) {
-    h.app->container().overrideWith(pathwaysProvider,
-                                    std::function<QCoro::Task<QList<Pathway>>(Container&)>(
-                                        [fake](Container&) { return answer(fake); }));
+    h.app->container().overrideWith(pathwaysProvider, std::function<QCoro::Task<QList<Pathway>>(Container&)>(
+                                                          [fake](Container&) { return answer(fake); }));
 }
 
 QStringList pathwayCards(test::AppHarness& h) {
@@ -73,12 +72,25 @@ BottomSheet* openSheet(test::AppHarness& h) {
     return sheet;
 }
 
-TEST(Dashboard, CardsInOrderEachPushingItsPage) {
+// The dashboard of a verified candidate, its pathways answered by `fake` (set up before open()).
+class DashboardPageTest : public ::testing::Test {
+  protected:
+    void open() {
+        useFake(h, &fake);
+        openAsIs();
+    }
+    // Opens with whatever pathway entry the test put in place (the real one by default).
+    void openAsIs() {
+        test::verifyEverySession(h, false);
+        ASSERT_TRUE(test::startAtDashboard(h));
+    }
+
     test::AppHarness h;
     FakePathways fake{twoPathways()};
-    useFake(h, &fake);
-    test::verifyEverySession(h, false);
-    ASSERT_TRUE(test::startAtDashboard(h));
+};
+
+TEST_F(DashboardPageTest, CardsInOrderEachPushingItsPage) {
+    open();
 
     // Each card pushes its page; the pathway cards show what the pathway rows say.
     struct Case {
@@ -146,12 +158,9 @@ TEST(Dashboard, CardsInOrderEachPushingItsPage) {
     EXPECT_FALSE(h.page()->findChild<QWidget*>(QStringLiteral("homeButton")));
 }
 
-TEST(Dashboard, PathwaysStatesAndRefresh) {
-    test::AppHarness h;
-    FakePathways fake{twoPathways(), true};
-    useFake(h, &fake);
-    test::verifyEverySession(h, false);
-    ASSERT_TRUE(test::startAtDashboard(h));
+TEST_F(DashboardPageTest, PathwaysStatesAndRefresh) {
+    fake.fail = true;
+    open();
     ASSERT_TRUE(test::waitUntil([&] { return h.find<QLabel>(QStringLiteral("pathwaysError")); }));
     EXPECT_EQ(h.find<QLabel>(QStringLiteral("pathwaysError"))->text(),
               QStringLiteral("Could not load pathways. Pull to retry."));
@@ -173,8 +182,7 @@ TEST(Dashboard, PathwaysStatesAndRefresh) {
     EXPECT_TRUE(h.find<QWidget>(QStringLiteral("pathwaySection"))->findChildren<Card*>().isEmpty());
 }
 
-TEST(Dashboard, ShowsASpinnerWhileThePathwaysLoad) {
-    test::AppHarness h;
+TEST_F(DashboardPageTest, ShowsASpinnerWhileThePathwaysLoad) {
     // A load that waits on the virtual clock, so the loading state stays until the test moves time.
     ManualClock* clock = h.clock;
     h.app->container().overrideWith(
@@ -184,19 +192,14 @@ TEST(Dashboard, ShowsASpinnerWhileThePathwaysLoad) {
                 co_return twoPathways();
             }(clock);
         }));
-    test::verifyEverySession(h, false);
-    ASSERT_TRUE(test::startAtDashboard(h));
+    openAsIs();
     EXPECT_TRUE(h.find<QWidget>(QStringLiteral("pathwaysSpinner")));
     h.clock->advance(5s);
     ASSERT_TRUE(test::waitUntil([&] { return h.find<Card>(QStringLiteral("pathwayCard_st3")); }));
 }
 
-TEST(Dashboard, FullInterviewSheetListsPathwaysAndPushesTheChoice) {
-    test::AppHarness h;
-    FakePathways fake{twoPathways()};
-    useFake(h, &fake);
-    test::verifyEverySession(h, false);
-    ASSERT_TRUE(test::startAtDashboard(h));
+TEST_F(DashboardPageTest, FullInterviewSheetListsPathwaysAndPushesTheChoice) {
+    open();
 
     struct Case {
         const char* card;
@@ -230,12 +233,8 @@ TEST(Dashboard, FullInterviewSheetListsPathwaysAndPushesTheChoice) {
     }
 }
 
-TEST(Dashboard, DismissingTheSheetGoesNowhere) {
-    test::AppHarness h;
-    FakePathways fake{twoPathways()};
-    useFake(h, &fake);
-    test::verifyEverySession(h, false);
-    ASSERT_TRUE(test::startAtDashboard(h));
+TEST_F(DashboardPageTest, DismissingTheSheetGoesNowhere) {
+    open();
     test::click(h.find<Card>(QStringLiteral("mockInterviewCard")));
     BottomSheet* sheet = openSheet(h);
     ASSERT_TRUE(sheet);
@@ -250,12 +249,9 @@ TEST(Dashboard, DismissingTheSheetGoesNowhere) {
     EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
 }
 
-TEST(Dashboard, WithNoActivePathwaysTheSheetShowsOnlyItsHeading) {
-    test::AppHarness h;
-    FakePathways fake;
-    useFake(h, &fake);
-    test::verifyEverySession(h, false);
-    ASSERT_TRUE(test::startAtDashboard(h));
+TEST_F(DashboardPageTest, WithNoActivePathwaysTheSheetShowsOnlyItsHeading) {
+    fake.rows.clear();
+    open();
     test::click(h.find<Card>(QStringLiteral("mockInterviewCard")));
     BottomSheet* sheet = openSheet(h);
     ASSERT_TRUE(sheet);
@@ -263,10 +259,8 @@ TEST(Dashboard, WithNoActivePathwaysTheSheetShowsOnlyItsHeading) {
     sheet->reject();
 }
 
-TEST(Dashboard, StartingAnInterviewWhilePathwaysCannotLoadShowsTheFailureAndNoSheet) {
-    test::AppHarness h; // nothing listens at the backend address
-    test::verifyEverySession(h, false);
-    ASSERT_TRUE(test::startAtDashboard(h));
+TEST_F(DashboardPageTest, StartingAnInterviewWhilePathwaysCannotLoadShowsTheFailureAndNoSheet) {
+    openAsIs(); // the real entry: nothing listens at the backend address
     ASSERT_TRUE(test::waitUntil([&] { return h.find<QLabel>(QStringLiteral("pathwaysError")); }, 10000));
     auto dialogs = h.app->container().read(dialogServiceProvider);
     test::click(h.find<Card>(QStringLiteral("panelInterviewCard")));
@@ -278,8 +272,7 @@ TEST(Dashboard, StartingAnInterviewWhilePathwaysCannotLoadShowsTheFailureAndNoSh
     EXPECT_EQ(h.location(), QStringLiteral("/dashboard"));
 }
 
-TEST(Dashboard, AnInterviewStartedWhilePathwaysLoadEndsWithThePage) {
-    test::AppHarness h;
+TEST_F(DashboardPageTest, AnInterviewStartedWhilePathwaysLoadEndsWithThePage) {
     // A load that never settles: the virtual clock is never moved past it.
     ManualClock* clock = h.clock;
     h.app->container().overrideWith(
@@ -289,8 +282,7 @@ TEST(Dashboard, AnInterviewStartedWhilePathwaysLoadEndsWithThePage) {
                 co_return twoPathways();
             }(clock);
         }));
-    test::verifyEverySession(h, false);
-    ASSERT_TRUE(test::startAtDashboard(h));
+    openAsIs();
     test::click(h.find<Card>(QStringLiteral("mockInterviewCard")));
 
     h.router().go(QStringLiteral("/privacy"));

@@ -6,8 +6,8 @@
 #include "core/security/DeviceIdentity.h"
 #include "core/theme/AppTheme.h"
 #include "core/theme/BrandLogo.h"
-#include "core/ui/FormPage.h"
 #include "core/theme/MessageBar.h"
+#include "core/ui/FormPage.h"
 #include "core/ui/Router.h"
 #include "data/providers/CoreProviders.h"
 #include "features/onboarding/SplashPage.h"
@@ -25,8 +25,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,7 +67,8 @@ TEST(Shell, AStoredSessionIsJudgedByTheGateNotSentToWelcome) {
     session.accessToken = QStringLiteral("access");
     session.refreshToken = QStringLiteral("refresh");
     session.expiresAt = h.clock->now().toSecsSinceEpoch() + 3600;
-    session.user = QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}, {QStringLiteral("email"), QStringLiteral("a@b.uk")}};
+    session.user = QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")},
+                               {QStringLiteral("email"), QStringLiteral("a@b.uk")}};
     h.platform.store.values[QStringLiteral("panelwise.session")] =
         QString::fromUtf8(QJsonDocument(sessions::toJson(session)).toJson(QJsonDocument::Compact));
     ASSERT_TRUE(h.start());
@@ -126,8 +127,9 @@ TEST(Shell, HomeWhenOpenedDirectlyBackWhenPushed) {
     QWidget* pushed = h.page();
     EXPECT_TRUE(pushed->findChild<QWidget*>(QStringLiteral("backButton")));
     EXPECT_FALSE(pushed->findChild<QWidget*>(QStringLiteral("homeButton")));
-    QTest::mouseClick(static_cast<QAbstractButton*>(pushed->findChild<QWidget*>(QStringLiteral("backButton"))),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        static_cast<QAbstractButton*>(pushed->findChild<QWidget*>(QStringLiteral("backButton"))),
+        Qt::LeftButton);
     EXPECT_EQ(h.location(), QStringLiteral("/welcome"));
 }
 
@@ -229,8 +231,8 @@ TEST(StartUp, AMissingLogoEndsTheWaitAtOnceAndCachesNothing) {
     QPixmapCache::clear();
     bool done = false;
     QObject anchor;
-    QCoro::connect(decodeOpeningLogo(clock, [] { return QImage(QStringLiteral(":/no/such/logo.png")); }), &anchor,
-                   [&] { done = true; });
+    QCoro::connect(decodeOpeningLogo(clock, [] { return QImage(QStringLiteral(":/no/such/logo.png")); }),
+                   &anchor, [&] { done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return done; }, 5000));
     QPixmap cached;
     EXPECT_FALSE(QPixmapCache::find(BrandLogo::resourcePath(BrandLogo::Asset::Full), &cached));
@@ -238,7 +240,8 @@ TEST(StartUp, AMissingLogoEndsTheWaitAtOnceAndCachesNothing) {
 
 TEST(StartUp, DatesAreBritish) {
     initLocale();
-    EXPECT_EQ(QLocale().toString(QDate(2026, 3, 4), QStringLiteral("dd/MM/yyyy")), QStringLiteral("04/03/2026"));
+    EXPECT_EQ(QLocale().toString(QDate(2026, 3, 4), QStringLiteral("dd/MM/yyyy")),
+              QStringLiteral("04/03/2026"));
     EXPECT_EQ(QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat), QStringLiteral("04/03/2026"));
 }
 
