@@ -1,8 +1,12 @@
 #include "app/ServerApp.h"
 
 #include "app/DataDirectory.h"
+#include "auth/AccountService.h"
 #include "auth/AuthRoutes.h"
-#include "auth/AuthService.h"
+#include "auth/AuthThrottles.h"
+#include "auth/EmailTokens.h"
+#include "auth/RecoveryService.h"
+#include "auth/SessionService.h"
 #include "auth/SessionTokens.h"
 #include "bank/store/BankLoader.h"
 #include "core/Clock.h"
@@ -140,14 +144,18 @@ int ServerApp::run() {
     Outbox outbox(dataDir / "outbox", clock);
 
     SessionTokens tokens(db, clock, jwt, mac, base + "/auth/v1", _options.anonKey);
-    AuthService auth(db, clock, outbox, mac, tokens,
-                     AuthSettings{base, _options.confirmEmail, _options.allowedRedirects});
+    AuthThrottles throttles(clock);
+    EmailTokens emailTokens(db, clock, mac);
+    AccountService accounts(db, clock, outbox, emailTokens, tokens, throttles,
+                            AuthSettings{base, _options.confirmEmail, _options.allowedRedirects});
+    SessionService sessions(db, clock, tokens, throttles);
+    RecoveryService recovery(db, clock, outbox, emailTokens, tokens, throttles);
     const CallerResolver callers(tokens);
     RestService rest(db, schema, clock);
     StorageService storage(db, clock, jwt, dataDir / "objects");
 
     installGateway(server, _options.anonKey);
-    registerAuthRoutes(server, auth);
+    registerAuthRoutes(server, AuthServices{accounts, sessions, recovery, tokens});
     registerRestRoutes(server, rest, procedures, ProcedureServices{db, clock}, callers);
     registerStorageRoutes(server, storage, callers);
     registerFunctionRoutes(server, functions, FunctionServices{db, clock, outbox, mac, storage}, callers);

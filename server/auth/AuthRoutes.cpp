@@ -1,13 +1,16 @@
 #include "auth/AuthRoutes.h"
 
-#include "auth/AuthService.h"
+#include "auth/AccountService.h"
+#include "auth/RecoveryService.h"
+#include "auth/SessionService.h"
+#include "auth/SessionTokens.h"
 #include "http/Http.h"
 
 using nlohmann::json;
 
 namespace {
-Caller requireUser(AuthService& auth, const httplib::Request& req) {
-    const TokenCheck check = auth.tokens().check(req.get_header_value("Authorization"));
+Caller requireUser(const SessionTokens& tokens, const httplib::Request& req) {
+    const TokenCheck check = tokens.check(req.get_header_value("Authorization"));
     switch (check.status) {
     case TokenCheck::Status::Valid: return check.caller;
     case TokenCheck::Status::Missing:
@@ -31,42 +34,42 @@ auto guarded(http::Handler handler) {
 }
 } // namespace
 
-void registerAuthRoutes(httplib::Server& server, AuthService& auth) {
-    server.Post("/auth/v1/signup", guarded([&auth](const auto& req, auto& res) {
-        reply(res, auth.signUp(http::parseBody(req, Service::Auth), req.get_param_value("redirect_to")));
+void registerAuthRoutes(httplib::Server& server, AuthServices auth) {
+    server.Post("/auth/v1/signup", guarded([auth](const auto& req, auto& res) {
+        reply(res, auth.accounts.signUp(http::parseBody(req, Service::Auth), req.get_param_value("redirect_to")));
     }));
-    server.Post("/auth/v1/token", guarded([&auth](const auto& req, auto& res) {
+    server.Post("/auth/v1/token", guarded([auth](const auto& req, auto& res) {
         const std::string grant = req.get_param_value("grant_type");
         const json body = http::parseBody(req, Service::Auth);
         if (grant == "password")
-            reply(res, auth.signInWithPassword(body));
+            reply(res, auth.sessions.signInWithPassword(body));
         else if (grant == "refresh_token")
-            reply(res, auth.refresh(body));
+            reply(res, auth.sessions.refresh(body));
         else
             throw ApiError::auth(400, "validation_failed", "Unsupported grant_type");
     }));
-    server.Post("/auth/v1/verify", guarded([&auth](const auto& req, auto& res) {
-        reply(res, auth.verifyRecoveryCode(http::parseBody(req, Service::Auth)));
+    server.Post("/auth/v1/verify", guarded([auth](const auto& req, auto& res) {
+        reply(res, auth.recovery.verifyCode(http::parseBody(req, Service::Auth)));
     }));
     // Opened from an email, so it carries no key; the token in the link is the credential.
-    server.Get("/auth/v1/verify", guarded([&auth](const auto& req, auto& res) {
-        res.set_redirect(auth.followConfirmationLink(req.get_param_value("token"), req.get_param_value("type"),
+    server.Get("/auth/v1/verify", guarded([auth](const auto& req, auto& res) {
+        res.set_redirect(auth.accounts.followConfirmationLink(req.get_param_value("token"), req.get_param_value("type"),
                                                      req.get_param_value("redirect_to")),
                          303);
     }));
-    server.Get("/auth/v1/user", guarded([&auth](const auto& req, auto& res) {
-        reply(res, auth.user(requireUser(auth, req)));
+    server.Get("/auth/v1/user", guarded([auth](const auto& req, auto& res) {
+        reply(res, auth.accounts.user(requireUser(auth.tokens, req)));
     }));
-    server.Put("/auth/v1/user", guarded([&auth](const auto& req, auto& res) {
-        const Caller caller = requireUser(auth, req);
-        reply(res, auth.updateUser(caller, http::parseBody(req, Service::Auth)));
+    server.Put("/auth/v1/user", guarded([auth](const auto& req, auto& res) {
+        const Caller caller = requireUser(auth.tokens, req);
+        reply(res, auth.accounts.updateUser(caller, http::parseBody(req, Service::Auth)));
     }));
-    server.Post("/auth/v1/logout", guarded([&auth](const auto& req, auto& res) {
-        auth.signOut(requireUser(auth, req), req.get_param_value("scope"));
+    server.Post("/auth/v1/logout", guarded([auth](const auto& req, auto& res) {
+        auth.sessions.signOut(requireUser(auth.tokens, req), req.get_param_value("scope"));
         res.status = 204;
     }));
-    server.Post("/auth/v1/recover", guarded([&auth](const auto& req, auto& res) {
-        auth.sendRecoveryCode(http::parseBody(req, Service::Auth));
+    server.Post("/auth/v1/recover", guarded([auth](const auto& req, auto& res) {
+        auth.recovery.sendCode(http::parseBody(req, Service::Auth));
         reply(res, json::object());
     }));
 }
