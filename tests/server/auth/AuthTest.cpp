@@ -1,20 +1,16 @@
 #include "support/Api.h"
-#include "support/ServerProcess.h"
+#include "support/SharedServerTest.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 using nlohmann::json;
 
 namespace {
 const std::string kPassword = "correct-horse-1";
 
-class AuthTest : public ::testing::Test {
+class AuthTest : public SharedServerTest<AuthTest> {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<ServerProcess>(); }
-    static void TearDownTestSuite() { server.reset(); }
-
-    Api api{*server};
+    Api api{server()};
 
     // Signs up with confirmation on and returns the path of the emailed link.
     std::string signUpAndGetLink(const std::string& email, const std::string& redirect = PANELWISE_CONFIRM_LINK) {
@@ -34,10 +30,7 @@ protected:
         api.advanceClock(61);
         return api.signIn(email, kPassword);
     }
-
-    static std::unique_ptr<ServerProcess> server;
 };
-std::unique_ptr<ServerProcess> AuthTest::server;
 
 void expectAuthError(const Reply& reply, int status, const std::string& code) {
     EXPECT_EQ(reply.status, status) << reply.raw;

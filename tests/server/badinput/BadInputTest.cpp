@@ -1,27 +1,21 @@
 #include "support/Api.h"
-#include "support/ServerProcess.h"
+#include "support/SharedServerTest.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 using nlohmann::json;
 
 namespace {
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public SharedServerTest<BadInputTest> {
+public:
+    static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
+
 protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--confirm-email", "off"});
-    }
-    static void TearDownTestSuite() { server.reset(); }
+    httplib::Client raw() const { return httplib::Client(server().baseUrl()); }
 
-    httplib::Client raw() const { return httplib::Client(server->baseUrl()); }
-
-    Api api{*server};
+    Api api{server()};
     TestUser user = api.signUp();
-
-    static std::unique_ptr<ServerProcess> server;
 };
-std::unique_ptr<ServerProcess> BadInputTest::server;
 
 struct Expect {
     int status;

@@ -2,20 +2,6 @@
 
 using nlohmann::json;
 
-std::unique_ptr<ServerProcess> BankServerTest::server;
-
-void BankServerTest::SetUpTestSuite() {
-    server = std::make_unique<ServerProcess>(std::vector<std::string>{"--confirm-email", "off"});
-}
-
-void BankServerTest::TearDownTestSuite() {
-    server.reset();
-}
-
-std::string BankServerTest::database() {
-    return (server->dataDir() / "panelwise.db").string();
-}
-
 json BankServerTest::call(const std::string& procedure, const json& params) {
     const Reply reply = api.rpc(procedure, params, candidate.accessToken);
     EXPECT_EQ(reply.status, 200) << procedure << " " << params.dump() << ": " << reply.raw;

@@ -2,19 +2,16 @@
 
 #include "SeededBank.h"
 #include "support/Api.h"
-#include "support/ServerProcess.h"
+#include "support/SharedServerTest.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 // One real server per test suite, seeded from the content at start, and a signed-in candidate.
-class BankServerTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite();
-    static void TearDownTestSuite();
-    static std::string database();
+class BankServerTest : public SharedServerTest<BankServerTest> {
+  public:
+    static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
 
+  protected:
     nlohmann::json call(const std::string& procedure, const nlohmann::json& params);
     nlohmann::json catalogue(const nlohmann::json& pathway, const nlohmann::json& specialty = nullptr);
     nlohmann::json list(const nlohmann::json& pathway, const nlohmann::json& category,
@@ -22,8 +19,6 @@ class BankServerTest : public ::testing::Test {
                         const nlohmann::json& subcategory = nullptr, const nlohmann::json& format = nullptr);
 
     const SeededBank& seeded = SeededBank::instance();
-    Api api{*server};
+    Api api{server()};
     TestUser candidate = api.signUp();
-
-    static std::unique_ptr<ServerProcess> server;
 };

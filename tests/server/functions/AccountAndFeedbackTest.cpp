@@ -1,9 +1,8 @@
 #include "support/Api.h"
-#include "support/ServerProcess.h"
+#include "support/SharedServerTest.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 
 using nlohmann::json;
 
@@ -13,26 +12,21 @@ json report(const std::string& reason = "wrong") {
             {"content", "Generated feedback"}, {"where", "Practice feedback"}, {"platform", "web"}};
 }
 
-class AccountAndFeedbackTest : public ::testing::Test {
+class AccountAndFeedbackTest : public SharedServerTest<AccountAndFeedbackTest> {
+public:
+    static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
+
 protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--confirm-email", "off"});
-    }
-    static void TearDownTestSuite() { server.reset(); }
-    static std::string database() { return (server->dataDir() / "panelwise.db").string(); }
     static std::size_t objectCount() {
         std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(server->dataDir() / "objects"))
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(server().dataDir() / "objects"))
             ++n;
         return n;
     }
 
-    Api api{*server};
+    Api api{server()};
     TestUser user = api.signUp();
-
-    static std::unique_ptr<ServerProcess> server;
 };
-std::unique_ptr<ServerProcess> AccountAndFeedbackTest::server;
 } // namespace
 
 TEST_F(AccountAndFeedbackTest, DeleteAccountLeavesNothingOfTheUser) {

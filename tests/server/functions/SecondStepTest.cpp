@@ -1,10 +1,9 @@
 #include "support/Api.h"
-#include "support/ServerProcess.h"
+#include "support/SharedServerTest.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <memory>
 
 using nlohmann::json;
 
@@ -12,14 +11,12 @@ namespace {
 const json kSend = {{"purpose", "sign_in"}, {"channel", "email"}};
 const std::string kInstallation = "0b6f7c8e-2f61-4c4e-9a57-3f1c2d9e8a10";
 
-class SecondStepTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--confirm-email", "off"});
-    }
-    static void TearDownTestSuite() { server.reset(); }
+class SecondStepTest : public SharedServerTest<SecondStepTest> {
+public:
+    static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
 
-    Api api{*server};
+protected:
+    Api api{server()};
     TestUser user = api.signUp();
 
     Reply send() { return api.fn("otp-send", kSend, user.accessToken); }
@@ -35,10 +32,7 @@ protected:
         EXPECT_EQ(status.status, 200) << status.raw;
         return status.body.value("second_factor_ok", json()) == json(true);
     }
-
-    static std::unique_ptr<ServerProcess> server;
 };
-std::unique_ptr<ServerProcess> SecondStepTest::server;
 
 void expectRule(const Reply& reply, int status, const std::string& rule) {
     EXPECT_EQ(reply.status, status) << reply.raw;
@@ -114,8 +108,8 @@ TEST_F(SecondStepTest, TenWrongCodesLockForThirtyMinutes) {
 }
 
 TEST_F(SecondStepTest, AFailedEmailIsReportedAndNotCounted) {
-    const auto outbox = server->dataDir() / "outbox";
-    const auto aside = server->dataDir() / "outbox-aside";
+    const auto outbox = server().dataDir() / "outbox";
+    const auto aside = server().dataDir() / "outbox-aside";
     std::filesystem::rename(outbox, aside);
     { std::ofstream blocker(outbox); }
     const Reply failed = send();

@@ -1,9 +1,8 @@
 #include "support/Api.h"
-#include "support/ServerProcess.h"
+#include "support/SharedServerTest.h"
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <memory>
 
 using nlohmann::json;
 
@@ -12,18 +11,17 @@ const httplib::Headers kReturnRows{{"Prefer", "return=representation"}};
 const httplib::Headers kSingle{{"Accept", "application/vnd.pgrst.object+json"}};
 const httplib::Headers kOneRowBack{{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}};
 
-class RestTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--confirm-email", "off"});
+class RestTest : public SharedServerTest<RestTest> {
+public:
+    static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
+    static void prepareServer() {
         execSql(database(), "INSERT INTO specialties (code, name, active, sort_order) VALUES "
                             "('cardio', 'Cardiology', 1, 2), ('gastro', 'Gastroenterology', 1, 1), "
                             "('old', 'Retired', 0, 3)");
     }
-    static void TearDownTestSuite() { server.reset(); }
-    static std::string database() { return (server->dataDir() / "panelwise.db").string(); }
 
-    Api api{*server};
+protected:
+    Api api{server()};
     TestUser alice = api.signUp();
     TestUser bob = api.signUp();
 
@@ -50,10 +48,7 @@ protected:
                             "VALUES (lower(hex(randomblob(16))), '" + userId + "', '" + applicationId + "', '" + kind +
                                 "', '2026-12-01T00:00:00Z')");
     }
-
-    static std::unique_ptr<ServerProcess> server;
 };
-std::unique_ptr<ServerProcess> RestTest::server;
 
 std::vector<std::string> statements(const json& rows) {
     std::vector<std::string> out;

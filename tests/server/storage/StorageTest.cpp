@@ -1,22 +1,19 @@
 #include "support/Api.h"
-#include "support/ServerProcess.h"
+#include "support/SharedServerTest.h"
 
 #include <gtest/gtest.h>
-#include <memory>
 
 using nlohmann::json;
 
 namespace {
 const std::string kPdf = "application/pdf";
 
-class StorageTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        server = std::make_unique<ServerProcess>(std::vector<std::string>{"--confirm-email", "off"});
-    }
-    static void TearDownTestSuite() { server.reset(); }
+class StorageTest : public SharedServerTest<StorageTest> {
+public:
+    static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
 
-    Api api{*server};
+protected:
+    Api api{server()};
     TestUser alice = api.signUp();
     TestUser bob = api.signUp();
 
@@ -25,10 +22,7 @@ protected:
         return api.postRaw("/storage/v1/object/" + bucket + "/" + path, bytes, type, user.accessToken,
                            {{"x-upsert", "false"}, {"cache-control", "max-age=3600"}});
     }
-
-    static std::unique_ptr<ServerProcess> server;
 };
-std::unique_ptr<ServerProcess> StorageTest::server;
 
 void expectStorageError(const Reply& reply, const std::string& statusCode, const std::string& code) {
     EXPECT_EQ(reply.status, 400) << reply.raw;
