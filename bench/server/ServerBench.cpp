@@ -18,16 +18,19 @@ struct Fixture {
 
     Fixture() {
         httplib::Client client(server.baseUrl());
-        const auto reply = client.Post("/auth/v1/signup", {{"apikey", PANELWISE_ANON_KEY}},
-                                       json{{"email", kEmail}, {"password", kPassword}}.dump(), "application/json");
+        const auto reply =
+            client.Post("/auth/v1/signup", {{"apikey", PANELWISE_ANON_KEY}},
+                        json{{"email", kEmail}, {"password", kPassword}}.dump(), "application/json");
         if (!reply || reply->status != 200)
             throw std::runtime_error("sign-up failed");
         token = json::parse(reply->body)["access_token"];
         for (int i = 0; i < 20; ++i)
             client.Post("/rest/v1/candidate_usps",
                         {{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + token}},
-                        json{{"statement", "Strength " + std::to_string(i)}, {"domain", "clinical"},
-                             {"source", "cv"}, {"status", "accepted"}}
+                        json{{"statement", "Strength " + std::to_string(i)},
+                             {"domain", "clinical"},
+                             {"source", "cv"},
+                             {"status", "accepted"}}
                             .dump(),
                         "application/json");
     }
@@ -48,8 +51,8 @@ void signIn(benchmark::State& state) {
     client.set_tcp_nodelay(true);
     const std::string body = json{{"email", kEmail}, {"password", kPassword}}.dump();
     for (auto _ : state) {
-        const auto reply =
-            client.Post("/auth/v1/token?grant_type=password", {{"apikey", PANELWISE_ANON_KEY}}, body, "application/json");
+        const auto reply = client.Post("/auth/v1/token?grant_type=password", {{"apikey", PANELWISE_ANON_KEY}},
+                                       body, "application/json");
         if (!reply || reply->status != 200)
             state.SkipWithError("sign-in failed");
     }
@@ -65,9 +68,10 @@ void tableRead(benchmark::State& state) {
     client.set_tcp_nodelay(true);
     const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + f.token}};
     for (auto _ : state) {
-        const auto reply = client.Get(
-            "/rest/v1/candidate_usps?select=id,domain,statement,status,priority&status=neq.rejected&order=created_at.asc",
-            headers);
+        const auto reply = client.Get("/rest/v1/"
+                                      "candidate_usps?select=id,domain,statement,status,priority&status=neq."
+                                      "rejected&order=created_at.asc",
+                                      headers);
         if (!reply || reply->status != 200)
             state.SkipWithError("read failed");
     }
@@ -83,9 +87,11 @@ void tableWrite(benchmark::State& state) {
     // server's delayed acknowledgement, and every figure measures that wait.
     client.set_tcp_nodelay(true);
     const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + f.token}};
-    const std::string body =
-        json{{"statement", "Benchmark strength"}, {"domain", "clinical"}, {"source", "cv"}, {"status", "rejected"}}
-            .dump();
+    const std::string body = json{
+        {"statement", "Benchmark strength"},
+        {"domain", "clinical"},
+        {"source", "cv"},
+        {"status", "rejected"}}.dump();
     for (auto _ : state) {
         const auto reply = client.Post("/rest/v1/candidate_usps", headers, body, "application/json");
         if (!reply || reply->status != 201)

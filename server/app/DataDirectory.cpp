@@ -43,6 +43,7 @@ std::string DataDirectory::loadSecret(const fs::path& dir) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (bytes.str().size() != kSecretBytes)
-        throw std::runtime_error(file.string() + " is damaged; delete it to sign everyone out and start again");
+        throw std::runtime_error(file.string() +
+                                 " is damaged; delete it to sign everyone out and start again");
     return bytes.str();
 }

@@ -51,7 +51,8 @@ Service serviceOf(const std::string& path) {
 
 // Addresses that are opened from an email or a browser and carry their own credential.
 bool needsNoKey(const httplib::Request& req) {
-    return req.method == "GET" && (req.path == "/auth/v1/verify" || req.path.starts_with("/storage/v1/object/sign/"));
+    return req.method == "GET" &&
+           (req.path == "/auth/v1/verify" || req.path.starts_with("/storage/v1/object/sign/"));
 }
 
 void installGateway(httplib::Server& server, const std::string& anonKey) {
@@ -70,21 +71,21 @@ void installGateway(httplib::Server& server, const std::string& anonKey) {
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // Fills in bodies for replies that the HTTP library produced itself (no route, too large).
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
-                                                                     httplib::Response& res) {
-        if (!res.body.empty())
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+            if (!res.body.empty())
+                return httplib::Server::HandlerResponse::Unhandled;
+            const Service service = serviceOf(req.path);
+            if (res.status == 413) {
+                http::writeError(res, http::tooLargeFor(service));
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (res.status == 404) {
+                http::sendJson(res, 404, json{{"message", "no route for " + req.method + " " + req.path}});
+                return httplib::Server::HandlerResponse::Handled;
+            }
             return httplib::Server::HandlerResponse::Unhandled;
-        const Service service = serviceOf(req.path);
-        if (res.status == 413) {
-            http::writeError(res, http::tooLargeFor(service));
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (res.status == 404) {
-            http::sendJson(res, 404, json{{"message", "no route for " + req.method + " " + req.path}});
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    }));
+        }));
 }
 
 std::string baseUrl(const std::string& host, int port) {
@@ -122,10 +123,12 @@ int ServerApp::run() {
     // Replies go out as a header write and a body write; without this the body waits for the
     // client's delayed acknowledgement (about 40 ms on Linux) on every request.
     server.set_tcp_nodelay(true);
-    const int port = _options.port == 0 ? server.bind_to_any_port(_options.host)
-                                        : (server.bind_to_port(_options.host, _options.port) ? _options.port : -1);
+    const int port = _options.port == 0
+                         ? server.bind_to_any_port(_options.host)
+                         : (server.bind_to_port(_options.host, _options.port) ? _options.port : -1);
     if (port <= 0) {
-        std::cerr << "panelwise-server: cannot listen on " << _options.host << ":" << _options.port << std::endl;
+        std::cerr << "panelwise-server: cannot listen on " << _options.host << ":" << _options.port
+                  << std::endl;
         return 1;
     }
 

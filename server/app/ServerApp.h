@@ -3,11 +3,11 @@
 
 // Builds the server from its options, prints its base URL and serves until stopped.
 class ServerApp {
-public:
+  public:
     explicit ServerApp(ServerOptions options) : _options(std::move(options)) {}
     // Returns the process exit code.
     int run();
 
-private:
+  private:
     ServerOptions _options;
 };

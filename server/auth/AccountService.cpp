@@ -15,8 +15,8 @@
 
 #include <sqlite3.h>
 
-using nlohmann::json;
 using authinput::validation;
+using nlohmann::json;
 
 namespace {
 constexpr std::int64_t kConfirmationLifetime = 24 * 3600;
@@ -24,13 +24,8 @@ constexpr std::int64_t kConfirmationLifetime = 24 * 3600;
 
 AccountService::AccountService(Database& db, const Clock& clock, Mailer& mailer, EmailTokens& emailTokens,
                                SessionTokens& tokens, AuthThrottles& throttles, AuthSettings settings)
-    : _db(db),
-      _clock(clock),
-      _mailer(mailer),
-      _emailTokens(emailTokens),
-      _tokens(tokens),
-      _throttles(throttles),
-      _settings(std::move(settings)) {}
+    : _db(db), _clock(clock), _mailer(mailer), _emailTokens(emailTokens), _tokens(tokens),
+      _throttles(throttles), _settings(std::move(settings)) {}
 
 std::string AccountService::allowedRedirect(const std::string& requested) const {
     const auto& allowed = _settings.allowedRedirects;
@@ -53,9 +48,10 @@ std::string AccountService::createUser(const authinput::Credentials& credentials
     const std::string now = _clock.nowIso();
     Transaction tx(_db);
     try {
-        _db.execute("INSERT INTO users (id, email, password_hash, email_confirmed_at, created_at, updated_at) "
-                    "VALUES (?, ?, ?, ?, ?, ?)",
-                    {id, credentials.email, hash, confirmed ? SqlValue(now) : SqlValue(nullptr), now, now});
+        _db.execute(
+            "INSERT INTO users (id, email, password_hash, email_confirmed_at, created_at, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {id, credentials.email, hash, confirmed ? SqlValue(now) : SqlValue(nullptr), now, now});
     } catch (const SqlError& error) {
         if (error.code() == SQLITE_CONSTRAINT_UNIQUE)
             throw ApiError::auth(422, "user_already_exists", "User already registered");
@@ -82,7 +78,8 @@ void AccountService::sendConfirmation(const std::string& userId, const std::stri
 json AccountService::signUp(const json& body, const std::string& redirectTo) {
     const authinput::Credentials credentials = authinput::readCredentials(body);
     authinput::requireStrongPassword(credentials.password);
-    const auto existing = _db.query("SELECT id, email_confirmed_at FROM users WHERE email = ?", {credentials.email});
+    const auto existing =
+        _db.query("SELECT id, email_confirmed_at FROM users WHERE email = ?", {credentials.email});
     const bool confirm = _settings.confirmEmail;
     if (!existing.empty()) {
         if (!confirm)
@@ -155,7 +152,8 @@ json AccountService::updateUser(const Caller& caller, const json& body) {
         authinput::requireStrongPassword(password);
         const auto rows = _db.query("SELECT password_hash FROM users WHERE id = ?", {caller.userId});
         if (!rows.empty() && crypto::verifyPassword(textOf(rows.front()[0]), password))
-            throw ApiError::auth(422, "same_password", "New password should be different from the old password.");
+            throw ApiError::auth(422, "same_password",
+                                 "New password should be different from the old password.");
         const std::string hash = crypto::hashPassword(password);
         Transaction tx(_db);
         _db.execute("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?",

@@ -16,9 +16,9 @@ class SessionTokens;
 // Accounts: sign-up, the emailed confirmation link, and the signed-in user's own record. Each
 // operation returns the reply body or throws ApiError.
 class AccountService {
-public:
-    AccountService(Database& db, const Clock& clock, Mailer& mailer, EmailTokens& emailTokens, SessionTokens& tokens,
-                   AuthThrottles& throttles, AuthSettings settings);
+  public:
+    AccountService(Database& db, const Clock& clock, Mailer& mailer, EmailTokens& emailTokens,
+                   SessionTokens& tokens, AuthThrottles& throttles, AuthSettings settings);
 
     nlohmann::json signUp(const nlohmann::json& body, const std::string& redirectTo);
     // The address to send the browser to after a confirmation link was followed.
@@ -28,7 +28,7 @@ public:
     // Changes the password; every other session of the user ends.
     nlohmann::json updateUser(const Caller& caller, const nlohmann::json& body);
 
-private:
+  private:
     std::string allowedRedirect(const std::string& requested) const;
     std::string createUser(const authinput::Credentials& credentials, bool confirmed);
     void sendConfirmation(const std::string& userId, const std::string& email, const std::string& redirectTo);

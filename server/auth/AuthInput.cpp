@@ -40,8 +40,8 @@ bool validEmail(const std::string& email) {
 }
 
 Credentials readCredentials(const json& body) {
-    if (!body.is_object() || !body.contains("email") || !body["email"].is_string() || !body.contains("password") ||
-        !body["password"].is_string())
+    if (!body.is_object() || !body.contains("email") || !body["email"].is_string() ||
+        !body.contains("password") || !body["password"].is_string())
         throw validation("An email address and a password are required");
     Credentials c{normalisedEmail(body["email"].get<std::string>()), body["password"].get<std::string>()};
     if (!validEmail(c.email))
@@ -52,9 +52,9 @@ Credentials readCredentials(const json& body) {
 void requireStrongPassword(const std::string& password) {
     if (characterCount(password) >= kMinPasswordLength)
         return;
-    ApiError error = ApiError::auth(422, "weak_password",
-                                    "Password should be at least " + std::to_string(kMinPasswordLength) +
-                                        " characters.");
+    ApiError error =
+        ApiError::auth(422, "weak_password",
+                       "Password should be at least " + std::to_string(kMinPasswordLength) + " characters.");
     json body = error.body();
     body["weak_password"] = {{"reasons", {"length"}}};
     throw ApiError(error.status(), body, error.headers());

@@ -9,7 +9,7 @@ class Clock;
 // recovery) and failed recovery codes. They live in memory and reset when the server restarts.
 // A limit that is reached throws the protocol's 429.
 class AuthThrottles {
-public:
+  public:
     explicit AuthThrottles(const Clock& clock);
 
     // Counts one auth email to the address, or refuses it (`over_email_send_rate_limit`).
@@ -25,7 +25,7 @@ public:
     void recoveryFailed(const std::string& email);
     void recoverySucceeded(const std::string& email);
 
-private:
+  private:
     Throttle _signInFailures;
     Throttle _emailSendsPerMinute;
     Throttle _emailSendsPerHour;

@@ -8,7 +8,7 @@ class SecretMac;
 // The single-use tokens that auth emails carry: the confirmation link's token and the recovery
 // code. A user has at most one live token of each kind; only its MAC is stored.
 class EmailTokens {
-public:
+  public:
     EmailTokens(Database& db, const Clock& clock, const SecretMac& mac);
 
     // Stores the token of a new confirmation link, replacing any earlier one.
@@ -19,7 +19,7 @@ public:
     // A six-digit code is guessable on its own, so its MAC is bound to the user.
     std::string codeHash(const std::string& userId, const std::string& code) const;
 
-private:
+  private:
     void store(const std::string& userId, const std::string& kind, const std::string& hash);
 
     Database& _db;

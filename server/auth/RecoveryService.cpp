@@ -11,8 +11,8 @@
 #include "db/Transaction.h"
 #include "mail/Mailer.h"
 
-using nlohmann::json;
 using authinput::validation;
+using nlohmann::json;
 
 namespace {
 constexpr std::int64_t kCodeLifetime = 3600;
@@ -21,7 +21,8 @@ constexpr int kMaxFailuresPerCode = 5;
 
 RecoveryService::RecoveryService(Database& db, const Clock& clock, Mailer& mailer, EmailTokens& emailTokens,
                                  SessionTokens& tokens, AuthThrottles& throttles)
-    : _db(db), _clock(clock), _mailer(mailer), _emailTokens(emailTokens), _tokens(tokens), _throttles(throttles) {}
+    : _db(db), _clock(clock), _mailer(mailer), _emailTokens(emailTokens), _tokens(tokens),
+      _throttles(throttles) {}
 
 void RecoveryService::sendCode(const json& body) {
     if (!body.is_object() || !body.value("email", json()).is_string())
@@ -45,8 +46,8 @@ void RecoveryService::sendCode(const json& body) {
 }
 
 json RecoveryService::verifyCode(const json& body) {
-    if (!body.is_object() || !body.value("email", json()).is_string() || !body.value("token", json()).is_string() ||
-        !body.value("type", json()).is_string())
+    if (!body.is_object() || !body.value("email", json()).is_string() ||
+        !body.value("token", json()).is_string() || !body.value("type", json()).is_string())
         throw validation("email, token and type are required");
     if (body["type"] != "recovery")
         throw validation("Only recovery codes can be verified this way");
@@ -65,8 +66,9 @@ json RecoveryService::verifyCode(const json& body) {
     if (!fresh || !crypto::equalConstantTime(textOf(rows.front()[1]), _emailTokens.codeHash(userId, code))) {
         _throttles.recoveryFailed(email);
         if (known)
-            _db.execute("UPDATE email_tokens SET failures = failures + 1 WHERE user_id = ? AND kind = 'recovery'",
-                        {userId});
+            _db.execute(
+                "UPDATE email_tokens SET failures = failures + 1 WHERE user_id = ? AND kind = 'recovery'",
+                {userId});
         tx.commit();
         throw ApiError::auth(403, "otp_expired", "Token has expired or is invalid");
     }

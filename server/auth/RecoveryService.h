@@ -12,7 +12,7 @@ class SessionTokens;
 // Password recovery: a six-digit code by email that signs the user in, after which the client
 // sets a new password. Unknown addresses get the same answers as known ones.
 class RecoveryService {
-public:
+  public:
     RecoveryService(Database& db, const Clock& clock, Mailer& mailer, EmailTokens& emailTokens,
                     SessionTokens& tokens, AuthThrottles& throttles);
 
@@ -20,7 +20,7 @@ public:
     // The session the code opens, or 403 `otp_expired` for a wrong, used or expired code.
     nlohmann::json verifyCode(const nlohmann::json& body);
 
-private:
+  private:
     Database& _db;
     const Clock& _clock;
     Mailer& _mailer;

@@ -9,25 +9,26 @@
 #include "db/Database.h"
 #include "db/Transaction.h"
 
-using nlohmann::json;
 using authinput::validation;
+using nlohmann::json;
 
-SessionService::SessionService(Database& db, const Clock& clock, SessionTokens& tokens, AuthThrottles& throttles)
-    : _db(db),
-      _clock(clock),
-      _tokens(tokens),
-      _throttles(throttles),
+SessionService::SessionService(Database& db, const Clock& clock, SessionTokens& tokens,
+                               AuthThrottles& throttles)
+    : _db(db), _clock(clock), _tokens(tokens), _throttles(throttles),
       _dummyHash(crypto::hashPassword(crypto::hex(crypto::randomBytes(16)))) {}
 
 json SessionService::signInWithPassword(const json& body) {
-    if (!body.is_object() || !body.value("email", json()).is_string() || !body.value("password", json()).is_string())
+    if (!body.is_object() || !body.value("email", json()).is_string() ||
+        !body.value("password", json()).is_string())
         throw validation("An email address and a password are required");
     const std::string email = authinput::normalisedEmail(body["email"].get<std::string>());
     const std::string password = body["password"];
     _throttles.checkSignIn(email);
-    const auto rows = _db.query("SELECT id, password_hash, email_confirmed_at FROM users WHERE email = ?", {email});
+    const auto rows =
+        _db.query("SELECT id, password_hash, email_confirmed_at FROM users WHERE email = ?", {email});
     // Hash even for an unknown address, so the reply time does not reveal which addresses exist.
-    const bool matches = crypto::verifyPassword(rows.empty() ? _dummyHash : textOf(rows.front()[1]), password);
+    const bool matches =
+        crypto::verifyPassword(rows.empty() ? _dummyHash : textOf(rows.front()[1]), password);
     if (rows.empty() || !matches) {
         _throttles.signInFailed(email);
         throw ApiError::auth(400, "invalid_credentials", "Invalid login credentials");
@@ -49,7 +50,8 @@ json SessionService::refresh(const json& body) {
                                 "JOIN sessions s ON s.id = r.session_id WHERE r.token_hash = ?",
                                 {hash});
     if (rows.empty())
-        throw ApiError::auth(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+        throw ApiError::auth(400, "refresh_token_not_found",
+                             "Invalid Refresh Token: Refresh Token Not Found");
     const std::string sessionId = textOf(rows.front()[0]);
     if (intOf(rows.front()[1]) != 0) {
         // A rotated token came back: someone holds a copy, so the whole session ends.

@@ -12,7 +12,7 @@ class SessionTokens;
 // Sessions: password sign-in, refresh with rotation (a refresh token that comes back after it was
 // rotated ends its session) and sign-out. Each operation returns the reply body or throws ApiError.
 class SessionService {
-public:
+  public:
     SessionService(Database& db, const Clock& clock, SessionTokens& tokens, AuthThrottles& throttles);
 
     nlohmann::json signInWithPassword(const nlohmann::json& body);
@@ -20,7 +20,7 @@ public:
     // `scope`: global (every session of the user, the default), local (this one) or others.
     void signOut(const Caller& caller, const std::string& scope);
 
-private:
+  private:
     Database& _db;
     const Clock& _clock;
     SessionTokens& _tokens;

@@ -11,7 +11,8 @@ using nlohmann::json;
 
 SessionTokens::SessionTokens(Database& db, const Clock& clock, const Jwt& jwt, const SecretMac& mac,
                              std::string issuer, std::string anonKey)
-    : _db(db), _clock(clock), _jwt(jwt), _mac(mac), _issuer(std::move(issuer)), _anonKey(std::move(anonKey)) {}
+    : _db(db), _clock(clock), _jwt(jwt), _mac(mac), _issuer(std::move(issuer)), _anonKey(std::move(anonKey)) {
+}
 
 std::string SessionTokens::refreshTokenHash(const std::string& refreshToken) const {
     return _mac.of("refresh", refreshToken);
@@ -21,14 +22,14 @@ json SessionTokens::openSession(const std::string& userId) {
     const std::string sessionId = crypto::newUuid();
     auto guard = _db.lock();
     _db.execute("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)",
-                    {sessionId, userId, _clock.nowSeconds()});
+                {sessionId, userId, _clock.nowSeconds()});
     return sessionJson(userId, sessionId, newRefreshToken(sessionId));
 }
 
 std::string SessionTokens::newRefreshToken(const std::string& sessionId) {
     const std::string token = crypto::base64Url(crypto::randomBytes(24));
     _db.execute("INSERT INTO refresh_tokens (token_hash, session_id, created_at) VALUES (?, ?, ?)",
-                    {refreshTokenHash(token), sessionId, _clock.nowSeconds()});
+                {refreshTokenHash(token), sessionId, _clock.nowSeconds()});
     return token;
 }
 
@@ -44,21 +45,22 @@ json SessionTokens::sessionJson(const std::string& userId, const std::string& se
                 {"user", user}};
 }
 
-std::string SessionTokens::accessToken(const json& user, const std::string& sessionId, std::int64_t issuedAt) const {
+std::string SessionTokens::accessToken(const json& user, const std::string& sessionId,
+                                       std::int64_t issuedAt) const {
     return _jwt.sign(json{{"iss", _issuer},
-                              {"sub", user.at("id")},
-                              {"aud", "authenticated"},
-                              {"role", "authenticated"},
-                              {"iat", issuedAt},
-                              {"exp", issuedAt + kAccessLifetimeSeconds},
-                              {"email", user.at("email")},
-                              {"phone", ""},
-                              {"app_metadata", user.at("app_metadata")},
-                              {"user_metadata", user.at("user_metadata")},
-                              {"aal", "aal1"},
-                              {"amr", json::array({json{{"method", "password"}, {"timestamp", issuedAt}}})},
-                              {"session_id", sessionId},
-                              {"is_anonymous", false}});
+                          {"sub", user.at("id")},
+                          {"aud", "authenticated"},
+                          {"role", "authenticated"},
+                          {"iat", issuedAt},
+                          {"exp", issuedAt + kAccessLifetimeSeconds},
+                          {"email", user.at("email")},
+                          {"phone", ""},
+                          {"app_metadata", user.at("app_metadata")},
+                          {"user_metadata", user.at("user_metadata")},
+                          {"aal", "aal1"},
+                          {"amr", json::array({json{{"method", "password"}, {"timestamp", issuedAt}}})},
+                          {"session_id", sessionId},
+                          {"is_anonymous", false}});
 }
 
 TokenCheck SessionTokens::check(const std::string& header) const {

@@ -11,7 +11,7 @@ class SecretMac;
 
 // Issues sessions (access and refresh tokens) and checks access tokens against live sessions.
 class SessionTokens {
-public:
+  public:
     static constexpr int kAccessLifetimeSeconds = 3600;
 
     // `issuer` is the auth service's address; a Bearer token equal to `anonKey` is the anonymous role.
@@ -27,8 +27,9 @@ public:
     std::string refreshTokenHash(const std::string& refreshToken) const;
     TokenCheck check(const std::string& authorizationHeader) const;
 
-private:
-    std::string accessToken(const nlohmann::json& user, const std::string& sessionId, std::int64_t issuedAt) const;
+  private:
+    std::string accessToken(const nlohmann::json& user, const std::string& sessionId,
+                            std::int64_t issuedAt) const;
 
     Database& _db;
     const Clock& _clock;

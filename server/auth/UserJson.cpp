@@ -27,9 +27,10 @@ void setIfPresent(json& out, const char* key, const SqlValue& value) {
 } // namespace
 
 json userjson::load(Database& db, const std::string& userId) {
-    const auto rows = db.query("SELECT id, email, email_confirmed_at, confirmation_sent_at, recovery_sent_at, "
-                               "last_sign_in_at, created_at, updated_at FROM users WHERE id = ?",
-                               {userId});
+    const auto rows =
+        db.query("SELECT id, email, email_confirmed_at, confirmation_sent_at, recovery_sent_at, "
+                 "last_sign_in_at, created_at, updated_at FROM users WHERE id = ?",
+                 {userId});
     if (rows.empty())
         throw std::out_of_range("no such user");
     const SqlRow& r = rows.front();
@@ -42,14 +43,14 @@ json userjson::load(Database& db, const std::string& userId) {
     user["created_at"] = textOf(r[6]);
     user["updated_at"] = textOf(r[7]);
     const std::string id = textOf(r[0]);
-    user["identities"] = json::array({json{{"identity_id", id},
-                                           {"id", id},
-                                           {"user_id", id},
-                                           {"provider", "email"},
-                                           {"identity_data",
-                                            {{"sub", id}, {"email", textOf(r[1])}, {"email_verified", !isNull(r[2])}}},
-                                           {"created_at", textOf(r[6])},
-                                           {"updated_at", textOf(r[7])}}});
+    user["identities"] = json::array(
+        {json{{"identity_id", id},
+              {"id", id},
+              {"user_id", id},
+              {"provider", "email"},
+              {"identity_data", {{"sub", id}, {"email", textOf(r[1])}, {"email_verified", !isNull(r[2])}}},
+              {"created_at", textOf(r[6])},
+              {"updated_at", textOf(r[7])}}});
     return user;
 }
 

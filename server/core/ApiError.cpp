@@ -3,7 +3,8 @@
 using nlohmann::json;
 
 ApiError::ApiError(int status, json body, std::vector<std::pair<std::string, std::string>> headers)
-    : std::runtime_error(body.dump()), _status(status), _body(std::move(body)), _headers(std::move(headers)) {}
+    : std::runtime_error(body.dump()), _status(status), _body(std::move(body)), _headers(std::move(headers)) {
+}
 
 ApiError ApiError::gateway(int status, const std::string& message) {
     return ApiError(status, json{{"message", message}});
@@ -14,7 +15,8 @@ ApiError ApiError::auth(int status, const std::string& code, const std::string& 
                     {{"X-Supabase-Api-Version", "2024-01-01"}, {"x-sb-error-code", code}});
 }
 
-ApiError ApiError::rest(int status, const std::string& code, const std::string& message, json details, json hint) {
+ApiError ApiError::rest(int status, const std::string& code, const std::string& message, json details,
+                        json hint) {
     return ApiError(status, json{{"code", code}, {"message", message}, {"details", details}, {"hint", hint}});
 }
 
@@ -29,7 +31,8 @@ ApiError ApiError::accessDenied(bool anonymous, const std::string& message) {
 ApiError ApiError::storage(const std::string& statusCode, const std::string& code, const std::string& error,
                            const std::string& message) {
     const int status = statusCode.starts_with('5') ? 500 : 400;
-    return ApiError(status, json{{"statusCode", statusCode}, {"code", code}, {"error", error}, {"message", message}});
+    return ApiError(status,
+                    json{{"statusCode", statusCode}, {"code", code}, {"error", error}, {"message", message}});
 }
 
 ApiError ApiError::function(int status, const std::string& code, json extra) {

@@ -8,7 +8,7 @@
 // The one error type of the server: the HTTP status, the body and any extra headers are decided
 // where the error is raised, in the shape of the service that raises it.
 class ApiError : public std::runtime_error {
-public:
+  public:
     ApiError(int status, nlohmann::json body, std::vector<std::pair<std::string, std::string>> headers = {});
 
     int status() const { return _status; }
@@ -30,9 +30,10 @@ public:
     static ApiError storage(const std::string& statusCode, const std::string& code, const std::string& error,
                             const std::string& message);
     // Server functions: {"error":<rule code>} with a 4xx status.
-    static ApiError function(int status, const std::string& code, nlohmann::json extra = nlohmann::json::object());
+    static ApiError function(int status, const std::string& code,
+                             nlohmann::json extra = nlohmann::json::object());
 
-private:
+  private:
     int _status;
     nlohmann::json _body;
     std::vector<std::pair<std::string, std::string>> _headers;

@@ -1,7 +1,7 @@
 #include "core/Clock.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 std::chrono::system_clock::time_point Clock::now() const {
     return std::chrono::system_clock::now() + std::chrono::seconds(_offsetSeconds.load());
@@ -21,8 +21,9 @@ std::string Clock::iso(std::chrono::system_clock::time_point at) {
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<long long>(micros % 1000000));
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<long long>(micros % 1000000));
     return text;
 }
 

@@ -5,12 +5,12 @@
 
 // HS256 tokens signed with the server's secret.
 class Jwt {
-public:
+  public:
     explicit Jwt(std::string secret);
     std::string sign(const nlohmann::json& claims) const;
     // The claims when the signature holds; expiry is the caller's to judge.
     std::optional<nlohmann::json> verify(const std::string& token) const;
 
-private:
+  private:
     std::string _secret;
 };

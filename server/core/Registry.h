@@ -8,9 +8,8 @@
 // What the server finds by the name a request carries: server functions, procedures and tables.
 // Each name is registered once; a second registration is a mistake in the code, so it stops the
 // server at start instead of letting one entry shadow another.
-template <typename T>
-class Registry {
-public:
+template <typename T> class Registry {
+  public:
     // `kind` names the entries in the message of a duplicate ("function", "table", …).
     explicit Registry(std::string kind) : _kind(std::move(kind)) {}
 
@@ -33,7 +32,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::string _kind;
     std::map<std::string, T> _entries;
 };

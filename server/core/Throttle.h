@@ -11,7 +11,7 @@ class Clock;
 // Counts events per key in a sliding window, in memory (limits reset when the server restarts,
 // which is acceptable for a single-machine backend).
 class Throttle {
-public:
+  public:
     Throttle(const Clock& clock, int limit, std::chrono::seconds window);
     bool exceeded(const std::string& key);
     void record(const std::string& key);
@@ -19,7 +19,7 @@ public:
     bool take(const std::string& key);
     void clear(const std::string& key);
 
-private:
+  private:
     std::deque<std::int64_t>& prune(const std::string& key);
 
     const Clock& _clock;

@@ -10,7 +10,7 @@ struct sqlite3;
 // The one SQLite connection (WAL, synchronous=FULL). Every use holds its recursive lock, so a
 // transaction and the reads inside it see one consistent state.
 class Database {
-public:
+  public:
     explicit Database(const std::string& path);
     ~Database();
     Database(const Database&) = delete;
@@ -26,7 +26,7 @@ public:
     // Runs a statement and returns the number of rows it changed.
     int execute(const std::string& sql, const std::vector<SqlValue>& params = {});
 
-private:
+  private:
     sqlite3* _db = nullptr;
     std::recursive_mutex _mutex;
 };

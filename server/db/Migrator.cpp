@@ -15,7 +15,8 @@ std::vector<Migration> Migrator::all() {
         migrations::m003Storage(),
         migrations::m004QuestionBank(),
     };
-    std::sort(list.begin(), list.end(), [](const Migration& a, const Migration& b) { return a.number < b.number; });
+    std::sort(list.begin(), list.end(),
+              [](const Migration& a, const Migration& b) { return a.number < b.number; });
     for (std::size_t i = 1; i < list.size(); ++i)
         if (list[i].number == list[i - 1].number)
             throw std::logic_error("two migrations share number " + std::to_string(list[i].number));
@@ -29,7 +30,8 @@ void Migrator::apply(Database& db, const std::vector<Migration>& migrations) {
         if (!db.query("SELECT 1 FROM schema_migrations WHERE number = ?", {std::int64_t{m.number}}).empty())
             continue;
         db.exec(m.sql);
-        db.execute("INSERT INTO schema_migrations (number, name) VALUES (?, ?)", {std::int64_t{m.number}, m.name});
+        db.execute("INSERT INTO schema_migrations (number, name) VALUES (?, ?)",
+                   {std::int64_t{m.number}, m.name});
         tx.commit();
     }
 }

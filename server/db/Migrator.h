@@ -7,7 +7,7 @@ class Database;
 
 // Applies the numbered migrations that the database has not seen yet.
 class Migrator {
-public:
+  public:
     static std::vector<Migration> all();
     static void apply(Database& db, const std::vector<Migration>& migrations);
 };

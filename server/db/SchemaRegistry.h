@@ -8,7 +8,7 @@
 
 // The tables and relations the data API knows. Table and column names in SQL come only from here.
 class SchemaRegistry {
-public:
+  public:
     // The registry with every table of the server.
     static SchemaRegistry standard();
 
@@ -19,7 +19,7 @@ public:
     // The relation joining `from` to `to` in either direction, if there is one.
     std::optional<Relation> relationBetween(const std::string& from, const std::string& to) const;
 
-private:
+  private:
     Registry<TableSpec> _tables{"table"};
     std::vector<Relation> _relations;
 };

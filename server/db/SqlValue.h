@@ -8,7 +8,9 @@
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 using SqlRow = std::vector<SqlValue>;
 
-inline bool isNull(const SqlValue& v) { return std::holds_alternative<std::nullptr_t>(v); }
+inline bool isNull(const SqlValue& v) {
+    return std::holds_alternative<std::nullptr_t>(v);
+}
 inline std::string textOf(const SqlValue& v) {
     if (auto* s = std::get_if<std::string>(&v))
         return *s;

@@ -43,9 +43,15 @@ SqlRow Statement::row() const {
     out.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         switch (sqlite3_column_type(_stmt, i)) {
-        case SQLITE_INTEGER: out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(_stmt, i))); break;
-        case SQLITE_FLOAT: out.emplace_back(sqlite3_column_double(_stmt, i)); break;
-        case SQLITE_NULL: out.emplace_back(nullptr); break;
+        case SQLITE_INTEGER:
+            out.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(_stmt, i)));
+            break;
+        case SQLITE_FLOAT:
+            out.emplace_back(sqlite3_column_double(_stmt, i));
+            break;
+        case SQLITE_NULL:
+            out.emplace_back(nullptr);
+            break;
         default: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, i));
             out.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, i))));

@@ -9,7 +9,7 @@ struct sqlite3_stmt;
 
 // A prepared statement with its parameters bound; finalised when it goes.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& params);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -18,7 +18,7 @@ public:
     bool step();
     SqlRow row() const;
 
-private:
+  private:
     sqlite3* _db;
     sqlite3_stmt* _stmt = nullptr;
 };

@@ -11,12 +11,23 @@ std::string escapeHtml(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -30,9 +41,10 @@ std::string inboxPage(const json& messages) {
     if (messages.empty())
         html += "<p>No messages yet.</p>";
     for (const json& m : messages)
-        html += "<article><h2>" + escapeHtml(m.value("subject", "")) + "</h2><p>To: " +
-                escapeHtml(m.value("to", "")) + " &middot; " + escapeHtml(m.value("sent_at", "")) + "</p><pre>" +
-                escapeHtml(m.value("body", "")) + "</pre></article>";
+        html += "<article><h2>" + escapeHtml(m.value("subject", "")) +
+                "</h2><p>To: " + escapeHtml(m.value("to", "")) + " &middot; " +
+                escapeHtml(m.value("sent_at", "")) + "</p><pre>" + escapeHtml(m.value("body", "")) +
+                "</pre></article>";
     return html + "</body></html>";
 }
 
@@ -45,21 +57,21 @@ void requireLoopback(const httplib::Request& req) {
 void registerDevRoutes(httplib::Server& server, const Outbox& outbox, Clock& clock, bool testClock) {
     auto guarded = [](http::Handler h) { return http::guarded(Service::Dev, std::move(h)); };
     server.Get("/_dev/mail", guarded([&outbox](const auto& req, auto& res) {
-        requireLoopback(req);
-        res.set_content(inboxPage(outbox.messages()), "text/html; charset=utf-8");
-    }));
+                   requireLoopback(req);
+                   res.set_content(inboxPage(outbox.messages()), "text/html; charset=utf-8");
+               }));
     server.Get("/_dev/mail.json", guarded([&outbox](const auto& req, auto& res) {
-        requireLoopback(req);
-        http::sendJson(res, 200, outbox.messages());
-    }));
+                   requireLoopback(req);
+                   http::sendJson(res, 200, outbox.messages());
+               }));
     if (!testClock)
         return;
     server.Post("/_dev/clock", guarded([&clock](const auto& req, auto& res) {
-        requireLoopback(req);
-        const json body = http::parseBody(req, Service::Dev);
-        if (!body.is_object() || !body.value("advance_seconds", json()).is_number_integer())
-            throw ApiError(400, json{{"message", "advance_seconds (integer) is required"}});
-        clock.advance(std::chrono::seconds(body["advance_seconds"].get<std::int64_t>()));
-        http::sendJson(res, 200, json{{"now", clock.nowIso()}});
-    }));
+                    requireLoopback(req);
+                    const json body = http::parseBody(req, Service::Dev);
+                    if (!body.is_object() || !body.value("advance_seconds", json()).is_number_integer())
+                        throw ApiError(400, json{{"message", "advance_seconds (integer) is required"}});
+                    clock.advance(std::chrono::seconds(body["advance_seconds"].get<std::int64_t>()));
+                    http::sendJson(res, 200, json{{"now", clock.nowIso()}});
+                }));
 }

@@ -4,7 +4,7 @@
 
 // Every server function by name (lower case with hyphens).
 class FunctionRegistry : public Registry<ServerFunction> {
-public:
+  public:
     FunctionRegistry() : Registry("function") {}
     static FunctionRegistry standard();
 };

@@ -8,10 +8,10 @@ class SessionTokens;
 
 // Turns a request's Bearer token into a Caller, refusing bad tokens in the shape of the service.
 class CallerResolver {
-public:
+  public:
     explicit CallerResolver(SessionTokens& tokens) : _tokens(tokens) {}
     Caller resolve(const httplib::Request& req, Service service) const;
 
-private:
+  private:
     SessionTokens& _tokens;
 };

@@ -15,36 +15,50 @@ void writeError(httplib::Response& res, const ApiError& error) {
 
 ApiError faultFor(Service service) {
     switch (service) {
-    case Service::Auth: return ApiError::auth(500, "unexpected_failure", "Unexpected failure, please try again.");
-    case Service::Rest: return ApiError::rest(500, "XX000", "internal error");
-    case Service::Storage: return ApiError::storage("500", "InternalError", "internal", "Internal server error");
-    case Service::Functions: return ApiError::function(500, "internal_error");
-    case Service::Dev: break;
+    case Service::Auth:
+        return ApiError::auth(500, "unexpected_failure", "Unexpected failure, please try again.");
+    case Service::Rest:
+        return ApiError::rest(500, "XX000", "internal error");
+    case Service::Storage:
+        return ApiError::storage("500", "InternalError", "internal", "Internal server error");
+    case Service::Functions:
+        return ApiError::function(500, "internal_error");
+    case Service::Dev:
+        break;
     }
     return ApiError(500, json{{"message", "internal error"}});
 }
 
 ApiError tooLargeFor(Service service) {
     switch (service) {
-    case Service::Auth: return ApiError::auth(413, "request_too_large", "Request body is too large.");
-    case Service::Rest: return ApiError::rest(413, "PGRST413", "Payload Too Large");
+    case Service::Auth:
+        return ApiError::auth(413, "request_too_large", "Request body is too large.");
+    case Service::Rest:
+        return ApiError::rest(413, "PGRST413", "Payload Too Large");
     case Service::Storage:
         return ApiError::storage("413", "EntityTooLarge", "Payload too large",
                                  "The object exceeded the maximum allowed size");
-    case Service::Functions: return ApiError::function(413, "payload_too_large");
-    case Service::Dev: break;
+    case Service::Functions:
+        return ApiError::function(413, "payload_too_large");
+    case Service::Dev:
+        break;
     }
     return ApiError(413, json{{"message", "Payload Too Large"}});
 }
 
 ApiError badJsonFor(Service service) {
     switch (service) {
-    case Service::Auth: return ApiError::auth(400, "bad_json", "Could not parse request body as JSON.");
-    case Service::Rest: return ApiError::rest(400, "PGRST102", "Empty or invalid json");
+    case Service::Auth:
+        return ApiError::auth(400, "bad_json", "Could not parse request body as JSON.");
+    case Service::Rest:
+        return ApiError::rest(400, "PGRST102", "Empty or invalid json");
     case Service::Storage:
-        return ApiError::storage("400", "InvalidRequest", "Bad Request", "The request body is not valid JSON");
-    case Service::Functions: return ApiError::function(400, "invalid_json");
-    case Service::Dev: break;
+        return ApiError::storage("400", "InvalidRequest", "Bad Request",
+                                 "The request body is not valid JSON");
+    case Service::Functions:
+        return ApiError::function(400, "invalid_json");
+    case Service::Dev:
+        break;
     }
     return ApiError(400, json{{"message", "invalid JSON"}});
 }
@@ -80,7 +94,8 @@ json parseBody(const httplib::Request& req, Service service, const json& emptyVa
 }
 
 bool isLoopback(const httplib::Request& req) {
-    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" || req.remote_addr == "::ffff:127.0.0.1";
+    return req.remote_addr == "127.0.0.1" || req.remote_addr == "::1" ||
+           req.remote_addr == "::ffff:127.0.0.1";
 }
 
 std::string urlEncode(const std::string& text) {

@@ -4,7 +4,7 @@
 
 // Every remote procedure by name.
 class ProcedureRegistry : public Registry<Procedure> {
-public:
+  public:
     ProcedureRegistry() : Registry("procedure") {}
     static ProcedureRegistry standard();
 };

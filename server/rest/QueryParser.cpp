@@ -45,7 +45,8 @@ long parseCount(const std::string& name, const std::string& text) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < 0)
-        throw parseError("failed to parse " + name + " parameter (" + text + ")", "expected a non-negative integer");
+        throw parseError("failed to parse " + name + " parameter (" + text + ")",
+                         "expected a non-negative integer");
     return value;
 }
 
@@ -58,14 +59,16 @@ EmbedSpec parseEmbed(const std::string& item) {
     if (const auto bang = head.find('!'); bang != std::string::npos) {
         const std::string hint = head.substr(bang + 1);
         if (hint != "inner" && hint != "left")
-            throw parseError("failed to parse select parameter (" + item + ")", "unknown embedding hint " + hint);
+            throw parseError("failed to parse select parameter (" + item + ")",
+                             "unknown embedding hint " + hint);
         embed.inner = hint == "inner";
         head = head.substr(0, bang);
     }
     embed.table = trim(head);
     const SelectSpec inside = QueryParser::parseSelect(item.substr(open + 1, item.size() - open - 2));
     if (!inside.embeds.empty())
-        throw parseError("failed to parse select parameter (" + item + ")", "only one level of embedding is supported");
+        throw parseError("failed to parse select parameter (" + item + ")",
+                         "only one level of embedding is supported");
     embed.all = inside.all;
     embed.columns = inside.columns;
     return embed;

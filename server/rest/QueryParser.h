@@ -6,7 +6,7 @@
 
 // Reads the data API's query grammar; a malformed part throws the data API's parse error.
 class QueryParser {
-public:
+  public:
     static Query parse(const std::multimap<std::string, std::string>& params);
     static SelectSpec parseSelect(const std::string& text);
     static Filter parseFilter(const std::string& key, const std::string& value);

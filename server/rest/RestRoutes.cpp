@@ -47,8 +47,8 @@ void sendWritten(const httplib::Request& req, httplib::Response& res, int minima
         res.status = minimalStatus;
 }
 
-json callProcedure(const ProcedureServices& services, const ProcedureRegistry& procedures, const std::string& name,
-                   const Caller& caller, const json& body) {
+json callProcedure(const ProcedureServices& services, const ProcedureRegistry& procedures,
+                   const std::string& name, const Caller& caller, const json& body) {
     const Procedure* procedure = procedures.find(name);
     std::string signature;
     if (procedure)
@@ -75,38 +75,39 @@ void registerRestRoutes(httplib::Server& server, RestService& rest, const Proced
                         ProcedureServices services, const CallerResolver& callers) {
     auto guarded = [](http::Handler h) { return http::guarded(Service::Rest, std::move(h)); };
     server.Post(R"(/rest/v1/rpc/([^/]+))", guarded([&, services](const auto& req, auto& res) {
-        const Caller caller = callers.resolve(req, Service::Rest);
-        const json body = http::parseBody(req, Service::Rest);
-        if (!body.is_object())
-            throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
-        const json result = callProcedure(services, procedures, req.matches[1], caller, body);
-        if (result.is_discarded())
-            res.status = 204;
-        else
-            http::sendJson(res, 200, result);
-    }));
+                    const Caller caller = callers.resolve(req, Service::Rest);
+                    const json body = http::parseBody(req, Service::Rest);
+                    if (!body.is_object())
+                        throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
+                    const json result = callProcedure(services, procedures, req.matches[1], caller, body);
+                    if (result.is_discarded())
+                        res.status = 204;
+                    else
+                        http::sendJson(res, 200, result);
+                }));
     server.Get(R"(/rest/v1/([^/]+))", guarded([&](const auto& req, auto& res) {
-        const Caller caller = callers.resolve(req, Service::Rest);
-        const TableSpec& table = rest.table(req.matches[1]);
-        sendRows(req, res, 200, rest.select(caller, table, QueryParser::parse(req.params)));
-    }));
+                   const Caller caller = callers.resolve(req, Service::Rest);
+                   const TableSpec& table = rest.table(req.matches[1]);
+                   sendRows(req, res, 200, rest.select(caller, table, QueryParser::parse(req.params)));
+               }));
     server.Post(R"(/rest/v1/([^/]+))", guarded([&](const auto& req, auto& res) {
-        const Caller caller = callers.resolve(req, Service::Rest);
-        const TableSpec& table = rest.table(req.matches[1]);
-        const Query query = QueryParser::parse(req.params);
-        const json body = http::parseBody(req, Service::Rest, json());
-        sendWritten(req, res, 201, 201, rest.insert(caller, table, body, query, returning(req)));
-    }));
+                    const Caller caller = callers.resolve(req, Service::Rest);
+                    const TableSpec& table = rest.table(req.matches[1]);
+                    const Query query = QueryParser::parse(req.params);
+                    const json body = http::parseBody(req, Service::Rest, json());
+                    sendWritten(req, res, 201, 201, rest.insert(caller, table, body, query, returning(req)));
+                }));
     server.Patch(R"(/rest/v1/([^/]+))", guarded([&](const auto& req, auto& res) {
-        const Caller caller = callers.resolve(req, Service::Rest);
-        const TableSpec& table = rest.table(req.matches[1]);
-        const Query query = QueryParser::parse(req.params);
-        const json body = http::parseBody(req, Service::Rest, json());
-        sendWritten(req, res, 204, 200, rest.update(caller, table, body, query, returning(req)));
-    }));
+                     const Caller caller = callers.resolve(req, Service::Rest);
+                     const TableSpec& table = rest.table(req.matches[1]);
+                     const Query query = QueryParser::parse(req.params);
+                     const json body = http::parseBody(req, Service::Rest, json());
+                     sendWritten(req, res, 204, 200, rest.update(caller, table, body, query, returning(req)));
+                 }));
     server.Delete(R"(/rest/v1/([^/]+))", guarded([&](const auto& req, auto& res) {
-        const Caller caller = callers.resolve(req, Service::Rest);
-        const TableSpec& table = rest.table(req.matches[1]);
-        sendWritten(req, res, 204, 200, rest.remove(caller, table, QueryParser::parse(req.params), returning(req)));
-    }));
+                      const Caller caller = callers.resolve(req, Service::Rest);
+                      const TableSpec& table = rest.table(req.matches[1]);
+                      sendWritten(req, res, 204, 200,
+                                  rest.remove(caller, table, QueryParser::parse(req.params), returning(req)));
+                  }));
 }

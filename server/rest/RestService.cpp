@@ -53,7 +53,8 @@ SqlValue bindText(const ColumnSpec& column, const std::string& text) {
         return value;
     }
     case ColumnType::Text:
-    case ColumnType::Json: break;
+    case ColumnType::Json:
+        break;
     }
     return text;
 }
@@ -62,8 +63,10 @@ json cellJson(const ColumnSpec& column, const SqlValue& value) {
     if (isNull(value))
         return nullptr;
     switch (column.type) {
-    case ColumnType::Boolean: return intOf(value) != 0;
-    case ColumnType::Integer: return intOf(value);
+    case ColumnType::Boolean:
+        return intOf(value) != 0;
+    case ColumnType::Integer:
+        return intOf(value);
     case ColumnType::Real:
         if (auto* d = std::get_if<double>(&value))
             return *d;
@@ -72,7 +75,8 @@ json cellJson(const ColumnSpec& column, const SqlValue& value) {
         json parsed = json::parse(textOf(value), nullptr, false);
         return parsed.is_discarded() ? json(textOf(value)) : parsed;
     }
-    case ColumnType::Text: break;
+    case ColumnType::Text:
+        break;
     }
     return textOf(value);
 }
@@ -86,8 +90,10 @@ json cellJson(const ColumnSpec& column, const SqlValue& value) {
         throw ApiError::rest(409, "23503", "insert or update violates a foreign key constraint");
     case SQLITE_CONSTRAINT_NOTNULL:
         throw ApiError::rest(400, "23502", "null value violates not-null constraint");
-    case SQLITE_CONSTRAINT_CHECK: throw ApiError::rest(400, "23514", "new row violates check constraint");
-    default: throw error;
+    case SQLITE_CONSTRAINT_CHECK:
+        throw ApiError::rest(400, "23514", "new row violates check constraint");
+    default:
+        throw error;
     }
 }
 
@@ -99,7 +105,8 @@ RestService::RestService(Database& db, const SchemaRegistry& schema, const Clock
 const TableSpec& RestService::table(const std::string& name) const {
     const TableSpec* found = _schema.find(name);
     if (!found)
-        throw ApiError::rest(404, "PGRST205", "Could not find the table 'public." + name + "' in the schema cache");
+        throw ApiError::rest(404, "PGRST205",
+                             "Could not find the table 'public." + name + "' in the schema cache");
     return *found;
 }
 
@@ -179,8 +186,8 @@ std::vector<json> RestService::fetch(const TableSpec& table, const std::vector<s
     for (const OrderSpec& o : order) {
         const std::string name = sqlName(column(table, o.column).name);
         const bool nullsFirst = o.nullsFirst.value_or(o.descending);
-        orderSql += (orderSql.empty() ? "" : ",") + name + " IS " + (nullsFirst ? "NOT NULL" : "NULL") + "," + name +
-                    (o.descending ? " DESC" : " ASC");
+        orderSql += (orderSql.empty() ? "" : ",") + name + " IS " + (nullsFirst ? "NOT NULL" : "NULL") + "," +
+                    name + (o.descending ? " DESC" : " ASC");
     }
     sql += " ORDER BY " + (orderSql.empty() ? std::string("rowid") : orderSql + ",rowid");
     std::vector<SqlValue> params = where.params;
@@ -236,7 +243,8 @@ bool RestService::attachEmbed(const Caller& caller, const TableSpec& root, const
     else
         w.params.emplace_back(nullptr);
     const auto columns = outputColumns(child, embed.all, embed.columns);
-    const std::vector<json> found = fetch(child, columns, w, {}, toMany ? std::nullopt : std::optional<long>(1), 0);
+    const std::vector<json> found =
+        fetch(child, columns, w, {}, toMany ? std::nullopt : std::optional<long>(1), 0);
     if (toMany)
         row[child.name] = found;
     else
@@ -262,7 +270,8 @@ json RestService::select(const Caller& caller, const TableSpec& table, const Que
     std::vector<std::string> fetched = shown;
     for (const EmbedSpec& e : query.select.embeds) {
         const auto relation = checkedRelation(caller, table, e, query.filters);
-        const std::string key = relation.parentTable == table.name ? relation.parentColumn : relation.childColumn;
+        const std::string key =
+            relation.parentTable == table.name ? relation.parentColumn : relation.childColumn;
         if (std::find(fetched.begin(), fetched.end(), key) == fetched.end())
             fetched.push_back(key);
     }
@@ -300,8 +309,8 @@ SqlValue RestService::bindJson(const TableSpec& table, const ColumnSpec& c, cons
     if (value.is_null())
         return nullptr;
     auto wrong = [&]() {
-        return ApiError::rest(400, "22P02", "invalid input for column " + table.name + "." + c.name + ": " +
-                                                value.dump());
+        return ApiError::rest(400, "22P02",
+                              "invalid input for column " + table.name + "." + c.name + ": " + value.dump());
     };
     switch (c.type) {
     case ColumnType::Text:
@@ -320,7 +329,8 @@ SqlValue RestService::bindJson(const TableSpec& table, const ColumnSpec& c, cons
         if (!value.is_boolean())
             throw wrong();
         return std::int64_t{value.get<bool>() ? 1 : 0};
-    case ColumnType::Json: break;
+    case ColumnType::Json:
+        break;
     }
     return value.dump();
 }
@@ -372,8 +382,8 @@ json RestService::insert(const Caller& caller, const TableSpec& table, const jso
             if (!c->insertable)
                 throw ApiError::accessDenied(false, "permission denied for column " + key);
             if (key == table.ownerColumn && value != json(caller.userId))
-                throw ApiError::accessDenied(false, "new row violates row-level security policy for table \"" +
-                                                        table.name + "\"");
+                throw ApiError::accessDenied(
+                    false, "new row violates row-level security policy for table \"" + table.name + "\"");
             names.push_back(key);
             values.push_back(bindJson(table, *c, value));
         }
@@ -418,7 +428,8 @@ json RestService::update(const Caller& caller, const TableSpec& table, const jso
         const ColumnSpec* c = table.column(key);
         if (!c)
             throw ApiError::rest(400, "PGRST204",
-                                 "Could not find the '" + key + "' column of '" + table.name + "' in the schema cache");
+                                 "Could not find the '" + key + "' column of '" + table.name +
+                                     "' in the schema cache");
         if (!c->updatable)
             throw ApiError::accessDenied(false, "permission denied for column " + key);
         sets += (sets.empty() ? "" : ",") + sqlName(key) + " = ?";
@@ -439,9 +450,9 @@ json RestService::update(const Caller& caller, const TableSpec& table, const jso
     params.insert(params.end(), w.params.begin(), w.params.end());
     std::vector<SqlValue> keys;
     try {
-        for (const SqlRow& r : _db.query("UPDATE " + sqlName(table.name) + " SET " + sets + " WHERE " + w.sql +
-                                                 " RETURNING " + sqlName(table.primaryKey),
-                                             params))
+        for (const SqlRow& r : _db.query("UPDATE " + sqlName(table.name) + " SET " + sets + " WHERE " +
+                                             w.sql + " RETURNING " + sqlName(table.primaryKey),
+                                         params))
             keys.push_back(r.front());
     } catch (const SqlError& error) {
         rethrowConstraint(error);
@@ -451,7 +462,8 @@ json RestService::update(const Caller& caller, const TableSpec& table, const jso
     return result;
 }
 
-json RestService::remove(const Caller& caller, const TableSpec& table, const Query& query, Returning returning) {
+json RestService::remove(const Caller& caller, const TableSpec& table, const Query& query,
+                         Returning returning) {
     requireWrite(caller, table, table.canDelete);
     std::vector<Filter> filters;
     for (const Filter& f : query.filters)
@@ -460,9 +472,9 @@ json RestService::remove(const Caller& caller, const TableSpec& table, const Que
     Transaction tx(_db);
     const Where w = where(caller, table, filters);
     std::vector<SqlValue> keys;
-    for (const SqlRow& r : _db.query("SELECT " + sqlName(table.primaryKey) + " FROM " + sqlName(table.name) +
-                                             " WHERE " + w.sql,
-                                         w.params))
+    for (const SqlRow& r :
+         _db.query("SELECT " + sqlName(table.primaryKey) + " FROM " + sqlName(table.name) + " WHERE " + w.sql,
+                   w.params))
         keys.push_back(r.front());
     json result = written(caller, table, query, keys, returning);
     try {

@@ -20,7 +20,7 @@ enum class Returning { Nothing, Rows, OneRow };
 // Table reads and writes of the data API. Access is decided here, per table, from the caller;
 // names come from the schema registry and every value is bound.
 class RestService {
-public:
+  public:
     RestService(Database& db, const SchemaRegistry& schema, const Clock& clock);
 
     const TableSpec& table(const std::string& name) const;
@@ -29,12 +29,13 @@ public:
                           const Query& query, Returning returning);
     nlohmann::json update(const Caller& caller, const TableSpec& table, const nlohmann::json& body,
                           const Query& query, Returning returning);
-    nlohmann::json remove(const Caller& caller, const TableSpec& table, const Query& query, Returning returning);
+    nlohmann::json remove(const Caller& caller, const TableSpec& table, const Query& query,
+                          Returning returning);
 
     // The refusal of a single-object request whose result is not exactly one row.
     static ApiError notOneRow(std::size_t rows);
 
-private:
+  private:
     struct Where {
         std::string sql;
         std::vector<SqlValue> params;

@@ -20,8 +20,9 @@ using nlohmann::json;
 
 namespace {
 const char* const kBuckets[] = {"cv-documents", "job-documents"};
-const char* const kDocumentTypes[] = {"application/pdf", "application/msword",
-                                      "application/vnd.openxmlformats-officedocument.wordprocessingml.document"};
+const char* const kDocumentTypes[] = {
+    "application/pdf", "application/msword",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document"};
 
 ApiError accessDenied() {
     return ApiError::storage("403", "AccessDenied", "Unauthorized",
@@ -87,10 +88,10 @@ json StorageService::upload(const Caller& caller, const std::string& bucket, con
     const fs::path file = _objectsDir / id;
     writeFile(file, bytes);
     try {
-        _db.execute("INSERT INTO storage_objects (id, bucket, path, owner_id, content_type, size_bytes, created_at) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                        {id, bucket, key, caller.userId, type, static_cast<std::int64_t>(bytes.size()),
-                         _clock.nowIso()});
+        _db.execute(
+            "INSERT INTO storage_objects (id, bucket, path, owner_id, content_type, size_bytes, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {id, bucket, key, caller.userId, type, static_cast<std::int64_t>(bytes.size()), _clock.nowIso()});
     } catch (const SqlError& error) {
         std::error_code ignored;
         fs::remove(file, ignored);
@@ -114,9 +115,10 @@ json StorageService::remove(const Caller& caller, const std::string& bucket, con
         const auto parsed = ObjectPath::parse(item.get<std::string>());
         if (!parsed || parsed->firstSegment() != caller.userId)
             continue; // another user's object is as invisible as a missing one
-        const auto rows = _db.query("DELETE FROM storage_objects WHERE bucket = ? AND path = ? AND owner_id = ? "
-                                        "RETURNING id, content_type, size_bytes, created_at",
-                                        {bucket, parsed->text(), caller.userId});
+        const auto rows =
+            _db.query("DELETE FROM storage_objects WHERE bucket = ? AND path = ? AND owner_id = ? "
+                      "RETURNING id, content_type, size_bytes, created_at",
+                      {bucket, parsed->text(), caller.userId});
         for (const SqlRow& r : rows) {
             std::error_code ignored;
             fs::remove(_objectsDir / textOf(r[0]), ignored);
@@ -142,20 +144,24 @@ json StorageService::sign(const Caller& caller, const std::string& bucket, const
     if (_db.query("SELECT 1 FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, key}).empty())
         throw notFound();
     const std::int64_t now = _clock.nowSeconds();
-    const std::string token = _jwt.sign(
-        json{{"url", bucket + "/" + key}, {"typ", "storage-sign"}, {"iat", now}, {"exp", now + body["expiresIn"].get<long>()}});
-    return json{{"signedURL", "/object/sign/" + bucket + "/" + ObjectPath::parse(key)->encoded() + "?token=" + token}};
+    const std::string token = _jwt.sign(json{{"url", bucket + "/" + key},
+                                             {"typ", "storage-sign"},
+                                             {"iat", now},
+                                             {"exp", now + body["expiresIn"].get<long>()}});
+    return json{{"signedURL",
+                 "/object/sign/" + bucket + "/" + ObjectPath::parse(key)->encoded() + "?token=" + token}};
 }
 
-StoredObject StorageService::openSigned(const std::string& bucket, const std::string& path, const std::string& token) {
+StoredObject StorageService::openSigned(const std::string& bucket, const std::string& path,
+                                        const std::string& token) {
     const auto claims = _jwt.verify(token);
-    if (!claims || claims->value("typ", "") != "storage-sign" || claims->value("url", "") != bucket + "/" + path ||
-        !(*claims)["exp"].is_number_integer())
+    if (!claims || claims->value("typ", "") != "storage-sign" ||
+        claims->value("url", "") != bucket + "/" + path || !(*claims)["exp"].is_number_integer())
         throw ApiError::storage("400", "InvalidJWT", "invalid_jwt", "invalid signature");
     if ((*claims)["exp"].get<std::int64_t>() <= _clock.nowSeconds())
         throw ApiError::storage("400", "InvalidJWT", "invalid_jwt", "jwt expired");
-    const auto rows =
-        _db.query("SELECT id, content_type FROM storage_objects WHERE bucket = ? AND path = ?", {bucket, path});
+    const auto rows = _db.query("SELECT id, content_type FROM storage_objects WHERE bucket = ? AND path = ?",
+                                {bucket, path});
     if (rows.empty())
         throw notFound();
     std::ifstream in(_objectsDir / textOf(rows.front()[0]), std::ios::binary);

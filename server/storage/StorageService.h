@@ -18,7 +18,7 @@ struct StoredObject {
 // Private document buckets: a user reaches only objects under their own id, never overwrites,
 // and shares an object only through a signed address that expires.
 class StorageService {
-public:
+  public:
     static constexpr std::size_t kMaxObjectBytes = 10 * 1024 * 1024;
     static constexpr long kMaxSignedSeconds = 7 * 24 * 3600;
 
@@ -34,7 +34,7 @@ public:
     // Deletes the files of objects whose rows are already gone (a missing file is no error).
     void removeFiles(const std::vector<std::string>& objectIds);
 
-private:
+  private:
     void requireBucket(const std::string& bucket) const;
     std::string ownPath(const Caller& caller, const std::string& path) const;
 

@@ -5,11 +5,21 @@ namespace {
 using T = ColumnType;
 using D = ColumnDefault;
 
-ColumnSpec id() { return {"id", T::Text, false, false, D::NewUuid}; }
-ColumnSpec owner() { return {"user_id", T::Text, true, false, D::Caller}; }
-ColumnSpec now(const char* name) { return {name, T::Text, false, false, D::Now}; }
-ColumnSpec readOnly(const char* name, T type = T::Text) { return {name, type}; }
-ColumnSpec writable(const char* name, T type = T::Text) { return {name, type, true, true}; }
+ColumnSpec id() {
+    return {"id", T::Text, false, false, D::NewUuid};
+}
+ColumnSpec owner() {
+    return {"user_id", T::Text, true, false, D::Caller};
+}
+ColumnSpec now(const char* name) {
+    return {name, T::Text, false, false, D::Now};
+}
+ColumnSpec readOnly(const char* name, T type = T::Text) {
+    return {name, type};
+}
+ColumnSpec writable(const char* name, T type = T::Text) {
+    return {name, type, true, true};
+}
 
 void addProfiles(SchemaRegistry& registry) {
     // Consents change only through their procedures, which also keep an audit record.
@@ -27,40 +37,47 @@ void addProfiles(SchemaRegistry& registry) {
 }
 
 void addCvTables(SchemaRegistry& registry) {
-    registry.add({.name = "candidate_cv_documents",
-                  .ownerColumn = "user_id",
-                  .columns = {id(), readOnly("user_id"), readOnly("storage_path"), readOnly("file_name"),
-                              readOnly("mime_type"), readOnly("size_bytes", T::Integer),
-                              readOnly("extraction_status"), readOnly("is_current", T::Boolean),
-                              readOnly("uploaded_at")},
-                  .canDelete = true});
+    registry.add(
+        {.name = "candidate_cv_documents",
+         .ownerColumn = "user_id",
+         .columns = {id(), readOnly("user_id"), readOnly("storage_path"), readOnly("file_name"),
+                     readOnly("mime_type"), readOnly("size_bytes", T::Integer), readOnly("extraction_status"),
+                     readOnly("is_current", T::Boolean), readOnly("uploaded_at")},
+         .canDelete = true});
     registry.add({.name = "candidate_professional_profiles",
                   .ownerColumn = "user_id",
-                  .columns = {id(), readOnly("user_id"), readOnly("sections", T::Json), readOnly("reviewed_at"),
-                              readOnly("updated_at")},
+                  .columns = {id(), readOnly("user_id"), readOnly("sections", T::Json),
+                              readOnly("reviewed_at"), readOnly("updated_at")},
                   .canDelete = true});
 }
 
 void addUsps(SchemaRegistry& registry) {
     registry.add({.name = "candidate_usps",
                   .ownerColumn = "user_id",
-                  .columns = {id(), owner(), writable("domain"), writable("statement"), readOnly("evidence"),
-                              {"source", T::Text, true, false}, writable("status"),
-                              readOnly("priority", T::Integer), now("created_at")},
+                  .columns = {id(),
+                              owner(),
+                              writable("domain"),
+                              writable("statement"),
+                              readOnly("evidence"),
+                              {"source", T::Text, true, false},
+                              writable("status"),
+                              readOnly("priority", T::Integer),
+                              now("created_at")},
                   .canInsert = true,
                   .canUpdate = true,
                   .canDelete = true});
 }
 
 void addJobTables(SchemaRegistry& registry) {
-    registry.add({.name = "candidate_job_applications",
-                  .ownerColumn = "user_id",
-                  .columns = {id(), owner(), writable("job_title"), writable("employer"), writable("pathway_code"),
-                              writable("specialty_code"), readOnly("analysis_status"), readOnly("analysis", T::Json),
-                              readOnly("analysed_at"), now("created_at")},
-                  .canInsert = true,
-                  .canUpdate = true,
-                  .canDelete = true});
+    registry.add(
+        {.name = "candidate_job_applications",
+         .ownerColumn = "user_id",
+         .columns = {id(), owner(), writable("job_title"), writable("employer"), writable("pathway_code"),
+                     writable("specialty_code"), readOnly("analysis_status"), readOnly("analysis", T::Json),
+                     readOnly("analysed_at"), now("created_at")},
+         .canInsert = true,
+         .canUpdate = true,
+         .canDelete = true});
     registry.add({.name = "candidate_job_documents",
                   .ownerColumn = "user_id",
                   .columns = {id(), readOnly("user_id"), readOnly("application_id"), readOnly("kind"),

@@ -12,9 +12,11 @@ void tables::addReferenceTables(SchemaRegistry& registry) {
                               {"description"},
                               {"active", ColumnType::Boolean},
                               {"sort_order", ColumnType::Integer}}});
-    registry.add({.name = "specialties",
-                  .access = TableAccess::Reference,
-                  .ownerColumn = "",
-                  .primaryKey = "code",
-                  .columns = {{"code"}, {"name"}, {"active", ColumnType::Boolean}, {"sort_order", ColumnType::Integer}}});
+    registry.add(
+        {.name = "specialties",
+         .access = TableAccess::Reference,
+         .ownerColumn = "",
+         .primaryKey = "code",
+         .columns = {
+             {"code"}, {"name"}, {"active", ColumnType::Boolean}, {"sort_order", ColumnType::Integer}}});
 }

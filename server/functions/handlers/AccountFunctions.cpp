@@ -17,7 +17,8 @@ json deleteAccount(FunctionCall& call) {
     std::vector<std::string> files;
     {
         Transaction tx(db);
-        for (const SqlRow& r : db.query("SELECT id FROM storage_objects WHERE owner_id = ?", {call.caller.userId}))
+        for (const SqlRow& r :
+             db.query("SELECT id FROM storage_objects WHERE owner_id = ?", {call.caller.userId}))
             files.push_back(textOf(r[0]));
         db.execute("DELETE FROM users WHERE id = ?", {call.caller.userId});
         tx.commit();

@@ -68,25 +68,28 @@ json otpSend(FunctionCall& call) {
                                    {caller.userId, now - kSendWindow});
         if (intOf(sent.front()[0]) >= kSendsPerWindow)
             throw ApiError::function(429, "rate_limited");
-        db.execute("INSERT OR REPLACE INTO otp_codes (session_id, user_id, purpose, code_hash, created_at, attempts, "
+        db.execute("INSERT OR REPLACE INTO otp_codes (session_id, user_id, purpose, code_hash, created_at, "
+                   "attempts, "
                    "dead) VALUES (?, ?, ?, ?, ?, 0, 0)",
                    {caller.sessionId, caller.userId, purpose, codeHash, now});
-        sendId = intOf(db.query("INSERT INTO otp_sends (user_id, session_id, at) VALUES (?, ?, ?) RETURNING rowid",
-                                {caller.userId, caller.sessionId, now})
-                           .front()[0]);
+        sendId =
+            intOf(db.query("INSERT INTO otp_sends (user_id, session_id, at) VALUES (?, ?, ?) RETURNING rowid",
+                           {caller.userId, caller.sessionId, now})
+                      .front()[0]);
         tx.commit();
     }
     // The email is written after the commit: the slow file write holds no lock, and the code it
     // carries is already valid when it arrives.
     if (!call.mailer.send(caller.email, "Your Panelwise sign-in code",
-                               "Your Panelwise sign-in code is: " + code +
-                                   "\n\nIt expires in 5 minutes. If you did not try to sign in, change your "
-                                   "password.\n")) {
+                          "Your Panelwise sign-in code is: " + code +
+                              "\n\nIt expires in 5 minutes. If you did not try to sign in, change your "
+                              "password.\n")) {
         // Nobody received this code: forget it and its send, so the failure starts no cooldown
         // and spends none of the hourly allowance.
         Transaction undo(db);
         db.execute("DELETE FROM otp_sends WHERE rowid = ?", {sendId});
-        db.execute("DELETE FROM otp_codes WHERE session_id = ? AND code_hash = ?", {caller.sessionId, codeHash});
+        db.execute("DELETE FROM otp_codes WHERE session_id = ? AND code_hash = ?",
+                   {caller.sessionId, codeHash});
         undo.commit();
         throw ApiError::function(424, "delivery_failed");
     }

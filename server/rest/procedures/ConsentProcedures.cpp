@@ -18,13 +18,14 @@ const std::map<std::string, std::string>& providerOfEngine() {
     return table;
 }
 
-void audit(ProcedureCall& call, const std::string& purpose, bool granted, const std::optional<std::string>& version,
-           const std::optional<std::string>& platform, const std::optional<std::string>& engine) {
+void audit(ProcedureCall& call, const std::string& purpose, bool granted,
+           const std::optional<std::string>& version, const std::optional<std::string>& platform,
+           const std::optional<std::string>& engine) {
     auto orNull = [](const std::optional<std::string>& v) { return v ? SqlValue(*v) : SqlValue(nullptr); };
     call.db.execute("INSERT INTO consent_events (user_id, purpose, granted, version, platform, engine, at) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                        {call.caller.userId, purpose, std::int64_t{granted}, orNull(version), orNull(platform),
-                         orNull(engine), call.clock.nowIso()});
+                    "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    {call.caller.userId, purpose, std::int64_t{granted}, orNull(version), orNull(platform),
+                     orNull(engine), call.clock.nowIso()});
 }
 
 json recordAnswerFeedbackConsent(ProcedureCall& call) {
@@ -34,17 +35,18 @@ json recordAnswerFeedbackConsent(ProcedureCall& call) {
     const auto platform = params::optionalText(call.params, "p_platform");
     Transaction tx(call.db);
     const std::string now = call.clock.nowIso();
-    call.db.execute("UPDATE profiles SET consent_answer_feedback_version = ?, consent_answer_feedback_at = ?, "
-                        "updated_at = ? WHERE id = ?",
-                        {granted ? SqlValue(*version) : SqlValue(nullptr), now, now, call.caller.userId});
+    call.db.execute(
+        "UPDATE profiles SET consent_answer_feedback_version = ?, consent_answer_feedback_at = ?, "
+        "updated_at = ? WHERE id = ?",
+        {granted ? SqlValue(*version) : SqlValue(nullptr), now, now, call.caller.userId});
     audit(call, "answer_feedback", granted, version, platform, std::nullopt);
     tx.commit();
     return granted ? json(*version) : json(nullptr);
 }
 
 json consentState(Database& db, const std::string& userId) {
-    const auto rows =
-        db.query("SELECT consent_recording_version, consent_cloud_speech FROM profiles WHERE id = ?", {userId});
+    const auto rows = db.query(
+        "SELECT consent_recording_version, consent_cloud_speech FROM profiles WHERE id = ?", {userId});
     if (rows.empty())
         return json{{"voice", nullptr}, {"cloud_speech", json::object()}};
     json cloud = json::parse(textOf(rows.front()[1]), nullptr, false);

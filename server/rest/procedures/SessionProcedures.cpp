@@ -1,6 +1,6 @@
 #include "core/ApiError.h"
-#include "db/Database.h"
 #include "core/Crypto.h"
+#include "db/Database.h"
 #include "db/Transaction.h"
 #include "rest/Params.h"
 #include "rest/ProcedureRegistry.h"
@@ -24,13 +24,14 @@ json mySessionStatus(ProcedureCall& call) {
         throw ApiError::rest(400, "22023", "invalid value for parameter p_installation_id");
     Database& db = call.db;
     Transaction tx(db);
-    const auto rows =
-        db.query("SELECT second_factor_at, installation_id FROM sessions WHERE id = ?", {call.caller.sessionId});
+    const auto rows = db.query("SELECT second_factor_at, installation_id FROM sessions WHERE id = ?",
+                               {call.caller.sessionId});
     if (rows.empty())
         throw ApiError::accessDenied(false, "session not found");
     std::string bound = textOf(rows.front()[1]);
     if (isNull(rows.front()[1])) {
-        db.execute("UPDATE sessions SET installation_id = ? WHERE id = ?", {installation, call.caller.sessionId});
+        db.execute("UPDATE sessions SET installation_id = ? WHERE id = ?",
+                   {installation, call.caller.sessionId});
         bound = installation;
     }
     tx.commit();

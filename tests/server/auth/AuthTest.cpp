@@ -9,11 +9,12 @@ namespace {
 const std::string kPassword = "correct-horse-1";
 
 class AuthTest : public SharedServerTest<AuthTest> {
-protected:
+  protected:
     Api api{server()};
 
     // Signs up with confirmation on and returns the path of the emailed link.
-    std::string signUpAndGetLink(const std::string& email, const std::string& redirect = PANELWISE_CONFIRM_LINK) {
+    std::string signUpAndGetLink(const std::string& email,
+                                 const std::string& redirect = PANELWISE_CONFIRM_LINK) {
         const Reply reply =
             api.post("/auth/v1/signup?redirect_to=" + httplib::detail::encode_query_param(redirect),
                      {{"email", email}, {"password", kPassword}, {"data", json::object()}});
@@ -42,14 +43,16 @@ void expectAuthError(const Reply& reply, int status, const std::string& code) {
 
 TEST_F(AuthTest, SignUpNeedsConfirmationAndTheLinkSignsIn) {
     const std::string email = Api::newEmail();
-    const Reply signUp = api.post("/auth/v1/signup", {{"email", email}, {"password", kPassword}, {"data", json::object()}});
+    const Reply signUp =
+        api.post("/auth/v1/signup", {{"email", email}, {"password", kPassword}, {"data", json::object()}});
     ASSERT_EQ(signUp.status, 200);
     EXPECT_FALSE(signUp.body.contains("access_token"));
     EXPECT_TRUE(signUp.body.contains("confirmation_sent_at"));
     EXPECT_EQ(signUp.body["email"], email);
 
-    expectAuthError(api.post("/auth/v1/token?grant_type=password", {{"email", email}, {"password", kPassword}}), 400,
-                    "email_not_confirmed");
+    expectAuthError(
+        api.post("/auth/v1/token?grant_type=password", {{"email", email}, {"password", kPassword}}), 400,
+        "email_not_confirmed");
 
     const std::string body = api.lastMailTo(email).at("body");
     const auto at = body.find("/auth/v1/verify?");
@@ -60,7 +63,8 @@ TEST_F(AuthTest, SignUpNeedsConfirmationAndTheLinkSignsIn) {
     EXPECT_NE(location.find("&expires_in=3600&refresh_token="), std::string::npos);
     EXPECT_NE(location.find("&token_type=bearer&type=signup"), std::string::npos);
 
-    const std::string token = location.substr(location.find('=') + 1, location.find('&') - location.find('=') - 1);
+    const std::string token =
+        location.substr(location.find('=') + 1, location.find('&') - location.find('=') - 1);
     const Reply user = api.get("/auth/v1/user", token);
     EXPECT_EQ(user.status, 200);
     EXPECT_EQ(user.body["email"], email);
@@ -79,7 +83,8 @@ TEST_F(AuthTest, ConfirmationLinkFailuresRedirectWithAnError) {
     for (const std::string& path : {link, expired, std::string("/auth/v1/verify?token=forged&type=signup")}) {
         const Reply again = api.open(path);
         EXPECT_EQ(again.status, 303);
-        EXPECT_NE(again.header("Location").find("#error=access_denied&error_code=otp_expired"), std::string::npos)
+        EXPECT_NE(again.header("Location").find("#error=access_denied&error_code=otp_expired"),
+                  std::string::npos)
             << path;
     }
 }
@@ -113,7 +118,8 @@ TEST_F(AuthTest, SignUpRefusesBadInput) {
 
 TEST_F(AuthTest, SignUpOfAConfirmedAddressRevealsNothing) {
     const TestUser user = confirmedUser();
-    const Reply again = api.post("/auth/v1/signup", {{"email", user.email}, {"password", "another-password"}});
+    const Reply again =
+        api.post("/auth/v1/signup", {{"email", user.email}, {"password", "another-password"}});
     EXPECT_EQ(again.status, 200);
     EXPECT_NE(again.body["id"], user.id);
     EXPECT_EQ(again.body["identities"], json::array());
@@ -122,32 +128,37 @@ TEST_F(AuthTest, SignUpOfAConfirmedAddressRevealsNothing) {
 
 TEST_F(AuthTest, WrongCredentialsAndThrottling) {
     const TestUser user = confirmedUser();
-    expectAuthError(api.post("/auth/v1/token?grant_type=password", {{"email", "nobody@example.org"}, {"password", kPassword}}),
+    expectAuthError(api.post("/auth/v1/token?grant_type=password",
+                             {{"email", "nobody@example.org"}, {"password", kPassword}}),
                     400, "invalid_credentials");
     for (int i = 0; i < 5; ++i)
-        expectAuthError(api.post("/auth/v1/token?grant_type=password", {{"email", user.email}, {"password", "wrong-password"}}),
+        expectAuthError(api.post("/auth/v1/token?grant_type=password",
+                                 {{"email", user.email}, {"password", "wrong-password"}}),
                         400, "invalid_credentials");
-    expectAuthError(api.post("/auth/v1/token?grant_type=password", {{"email", user.email}, {"password", kPassword}}), 429,
-                    "over_request_rate_limit");
+    expectAuthError(
+        api.post("/auth/v1/token?grant_type=password", {{"email", user.email}, {"password", kPassword}}), 429,
+        "over_request_rate_limit");
     api.advanceClock(15 * 60 + 1);
     EXPECT_NO_THROW(api.signIn(user.email, kPassword));
 }
 
 TEST_F(AuthTest, RefreshRotatesAndReuseEndsTheSession) {
     const TestUser user = confirmedUser();
-    const Reply first = api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", user.refreshToken}});
+    const Reply first =
+        api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", user.refreshToken}});
     ASSERT_EQ(first.status, 200) << first.raw;
     const std::string rotated = first.body["refresh_token"];
     EXPECT_NE(rotated, user.refreshToken);
     EXPECT_EQ(api.get("/auth/v1/user", first.body["access_token"]).status, 200);
 
-    expectAuthError(api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", user.refreshToken}}), 400,
-                    "refresh_token_already_used");
+    expectAuthError(
+        api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", user.refreshToken}}), 400,
+        "refresh_token_already_used");
     expectAuthError(api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", rotated}}), 400,
                     "refresh_token_not_found");
     expectAuthError(api.get("/auth/v1/user", first.body["access_token"]), 403, "session_not_found");
-    expectAuthError(api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", "never-issued"}}), 400,
-                    "refresh_token_not_found");
+    expectAuthError(api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", "never-issued"}}),
+                    400, "refresh_token_not_found");
 }
 
 TEST_F(AuthTest, RecoveryCodeSignsInAndPasswordChangeEndsOtherSessions) {
@@ -156,13 +167,16 @@ TEST_F(AuthTest, RecoveryCodeSignsInAndPasswordChangeEndsOtherSessions) {
     ASSERT_EQ(api.post("/auth/v1/recover", {{"email", user.email}}).status, 200);
     const std::string code = api.codeFromMail(user.email);
     const std::string wrong = code == "000000" ? "111111" : "000000";
-    expectAuthError(api.post("/auth/v1/verify", {{"email", user.email}, {"token", wrong}, {"type", "recovery"}}), 403,
-                    "otp_expired");
-    const Reply verified = api.post("/auth/v1/verify", {{"email", user.email}, {"token", code}, {"type", "recovery"}});
+    expectAuthError(
+        api.post("/auth/v1/verify", {{"email", user.email}, {"token", wrong}, {"type", "recovery"}}), 403,
+        "otp_expired");
+    const Reply verified =
+        api.post("/auth/v1/verify", {{"email", user.email}, {"token", code}, {"type", "recovery"}});
     ASSERT_EQ(verified.status, 200) << verified.raw;
     const std::string token = verified.body["access_token"];
-    expectAuthError(api.post("/auth/v1/verify", {{"email", user.email}, {"token", code}, {"type", "recovery"}}), 403,
-                    "otp_expired");
+    expectAuthError(
+        api.post("/auth/v1/verify", {{"email", user.email}, {"token", code}, {"type", "recovery"}}), 403,
+        "otp_expired");
 
     expectAuthError(api.put("/auth/v1/user", {{"password", kPassword}}, token), 422, "same_password");
     expectAuthError(api.put("/auth/v1/user", {{"password", "short"}}, token), 422, "weak_password");
@@ -185,8 +199,9 @@ TEST_F(AuthTest, RecoveryAnswersAlikeForUnknownAddressesAndThrottlesEmails) {
     expectAuthError(api.post("/auth/v1/recover", {{"email", user.email}}), 429, "over_email_send_rate_limit");
     const std::string code = api.codeFromMail(user.email);
     api.advanceClock(3601);
-    expectAuthError(api.post("/auth/v1/verify", {{"email", user.email}, {"token", code}, {"type", "recovery"}}), 403,
-                    "otp_expired");
+    expectAuthError(
+        api.post("/auth/v1/verify", {{"email", user.email}, {"token", code}, {"type", "recovery"}}), 403,
+        "otp_expired");
     EXPECT_EQ(api.post("/auth/v1/recover", {{"email", user.email}}).status, 200);
 }
 
@@ -197,8 +212,9 @@ TEST_F(AuthTest, SignOutRevokesEverySession) {
     EXPECT_EQ(out.status, 204);
     expectAuthError(api.get("/auth/v1/user", user.accessToken), 403, "session_not_found");
     expectAuthError(api.get("/auth/v1/user", second.accessToken), 403, "session_not_found");
-    expectAuthError(api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", second.refreshToken}}), 400,
-                    "refresh_token_not_found");
+    expectAuthError(
+        api.post("/auth/v1/token?grant_type=refresh_token", {{"refresh_token", second.refreshToken}}), 400,
+        "refresh_token_not_found");
 }
 
 TEST_F(AuthTest, UserEndpointRefusesMissingBadAndExpiredTokens) {

@@ -7,10 +7,10 @@ using nlohmann::json;
 
 namespace {
 class BadInputTest : public SharedServerTest<BadInputTest> {
-public:
+  public:
     static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
 
-protected:
+  protected:
     httplib::Client raw() const { return httplib::Client(server().baseUrl()); }
 
     Api api{server()};
@@ -49,7 +49,8 @@ TEST_F(BadInputTest, TheGatewayWantsTheKey) {
 }
 
 TEST_F(BadInputTest, MalformedBodiesGetEachServicesError) {
-    const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + user.accessToken}};
+    const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY},
+                                   {"Authorization", "Bearer " + user.accessToken}};
     struct Case {
         std::string path;
         Expect malformed;
@@ -65,7 +66,8 @@ TEST_F(BadInputTest, MalformedBodiesGetEachServicesError) {
     };
     for (const Case& c : cases) {
         check(raw().Post(c.path, headers, "{\"unterminated", "application/json"), c.malformed, c.path);
-        check(raw().Post(c.path, headers, "{\"x\":\"" + std::string(2 * 1024 * 1024, 'x') + "\"}", "application/json"),
+        check(raw().Post(c.path, headers, "{\"x\":\"" + std::string(2 * 1024 * 1024, 'x') + "\"}",
+                         "application/json"),
               c.oversized, c.path + " (oversized)");
     }
 }
@@ -95,7 +97,8 @@ TEST_F(BadInputTest, UnknownNamesAndOperators) {
         EXPECT_EQ(reply.status, c.expect.status) << c.path << " " << reply.raw;
         ASSERT_TRUE(reply.body.is_object()) << c.path;
         EXPECT_EQ(reply.body.value(c.expect.key, ""), c.expect.value) << c.path;
-        EXPECT_TRUE(reply.body.contains("message") && reply.body.contains("details") && reply.body.contains("hint"));
+        EXPECT_TRUE(reply.body.contains("message") && reply.body.contains("details") &&
+                    reply.body.contains("hint"));
     }
     const Reply fn = api.fn("no-such-function", json::object(), user.accessToken);
     EXPECT_EQ(fn.status, 404);
@@ -111,8 +114,14 @@ TEST_F(BadInputTest, WrongTypesAreRefusedWithoutWriting) {
     };
     const Case cases[] = {
         {{{"statement", 5}, {"domain", "clinical"}, {"source", "cv"}, {"status", "accepted"}}, "22P02"},
-        {{{"statement", "x"}, {"domain", "clinical"}, {"source", "cv"}, {"status", "accepted"}, {"priority", 1}}, "42501"},
-        {{{"statement", "x"}, {"domain", "clinical"}, {"source", "cv"}, {"status", "accepted"}, {"nope", 1}}, "PGRST204"},
+        {{{"statement", "x"},
+          {"domain", "clinical"},
+          {"source", "cv"},
+          {"status", "accepted"},
+          {"priority", 1}},
+         "42501"},
+        {{{"statement", "x"}, {"domain", "clinical"}, {"source", "cv"}, {"status", "accepted"}, {"nope", 1}},
+         "PGRST204"},
         {{{"statement", "x"}}, "23502"},
         {json::array(), "PGRST102"},
         {"text", "PGRST102"},

@@ -8,18 +8,23 @@ using nlohmann::json;
 
 namespace {
 json report(const std::string& reason = "wrong") {
-    return {{"reason", reason}, {"comment", "The feedback mixes up two guidelines."}, {"question", "Tell us about a time"},
-            {"content", "Generated feedback"}, {"where", "Practice feedback"}, {"platform", "web"}};
+    return {{"reason", reason},
+            {"comment", "The feedback mixes up two guidelines."},
+            {"question", "Tell us about a time"},
+            {"content", "Generated feedback"},
+            {"where", "Practice feedback"},
+            {"platform", "web"}};
 }
 
 class AccountAndFeedbackTest : public SharedServerTest<AccountAndFeedbackTest> {
-public:
+  public:
     static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
 
-protected:
+  protected:
     static std::size_t objectCount() {
         std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(server().dataDir() / "objects"))
+        for ([[maybe_unused]] const auto& e :
+             std::filesystem::directory_iterator(server().dataDir() / "objects"))
             ++n;
         return n;
     }
@@ -31,8 +36,8 @@ protected:
 
 TEST_F(AccountAndFeedbackTest, DeleteAccountLeavesNothingOfTheUser) {
     const TestUser other = api.signUp();
-    ASSERT_EQ(api.postRaw("/storage/v1/object/cv-documents/" + other.id + "/cv.pdf", "other", "application/pdf",
-                          other.accessToken)
+    ASSERT_EQ(api.postRaw("/storage/v1/object/cv-documents/" + other.id + "/cv.pdf", "other",
+                          "application/pdf", other.accessToken)
                   .status,
               200);
     const std::size_t othersObjects = objectCount();
@@ -40,14 +45,21 @@ TEST_F(AccountAndFeedbackTest, DeleteAccountLeavesNothingOfTheUser) {
                           user.accessToken)
                   .status,
               200);
-    ASSERT_EQ(api.post("/rest/v1/candidate_usps",
-                       {{"statement", "mine"}, {"domain", "clinical"}, {"source", "cv"}, {"status", "accepted"}},
-                       user.accessToken)
+    ASSERT_EQ(
+        api.post("/rest/v1/candidate_usps",
+                 {{"statement", "mine"}, {"domain", "clinical"}, {"source", "cv"}, {"status", "accepted"}},
+                 user.accessToken)
+            .status,
+        201);
+    ASSERT_EQ(api.post("/rest/v1/candidate_job_applications", {{"job_title", "Registrar"}}, user.accessToken)
                   .status,
               201);
-    ASSERT_EQ(api.post("/rest/v1/candidate_job_applications", {{"job_title", "Registrar"}}, user.accessToken).status, 201);
-    ASSERT_EQ(api.rpc("record_consent", {{"p_purpose", "voice"}, {"p_granted", true}, {"p_version", "voice-2026-11"},
-                                         {"p_platform", "web"}, {"p_engine", nullptr}},
+    ASSERT_EQ(api.rpc("record_consent",
+                      {{"p_purpose", "voice"},
+                       {"p_granted", true},
+                       {"p_version", "voice-2026-11"},
+                       {"p_platform", "web"},
+                       {"p_engine", nullptr}},
                       user.accessToken)
                   .status,
               200);
@@ -70,7 +82,8 @@ TEST_F(AccountAndFeedbackTest, ReportsGoToSupportAndAreLimited) {
     ASSERT_EQ(api.fn("report-feedback", report("offensive"), user.accessToken).status, 200);
     const json mail = api.lastMailTo(PANELWISE_SUPPORT_EMAIL_FOR_TESTS);
     EXPECT_NE(mail["body"].get<std::string>().find(user.email), std::string::npos);
-    EXPECT_NE(mail["body"].get<std::string>().find("The feedback mixes up two guidelines."), std::string::npos);
+    EXPECT_NE(mail["body"].get<std::string>().find("The feedback mixes up two guidelines."),
+              std::string::npos);
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(api.fn("report-feedback", report(), user.accessToken).status, 200);
     const Reply limited = api.fn("report-feedback", report(), user.accessToken);
@@ -103,36 +116,45 @@ TEST_F(AccountAndFeedbackTest, ReportsWithBadFieldsAreRefused) {
 }
 
 TEST_F(AccountAndFeedbackTest, ConsentProceduresRecordAndReportVersions) {
-    const Reply feedback = api.rpc("record_answer_feedback_consent",
-                                   {{"p_granted", true}, {"p_version", "answer-feedback-2026-12-02"}, {"p_platform", "web"}},
-                                   user.accessToken);
+    const Reply feedback =
+        api.rpc("record_answer_feedback_consent",
+                {{"p_granted", true}, {"p_version", "answer-feedback-2026-12-02"}, {"p_platform", "web"}},
+                user.accessToken);
     EXPECT_EQ(feedback.status, 200);
     EXPECT_EQ(feedback.body, "answer-feedback-2026-12-02");
     const Reply profile = api.get("/rest/v1/profiles?select=consent_answer_feedback_version&id=eq." + user.id,
                                   user.accessToken);
-    EXPECT_EQ(profile.body, json::parse(R"([{"consent_answer_feedback_version":"answer-feedback-2026-12-02"}])"));
+    EXPECT_EQ(profile.body,
+              json::parse(R"([{"consent_answer_feedback_version":"answer-feedback-2026-12-02"}])"));
 
     auto consent = [&](const std::string& purpose, bool granted, const std::string& version, json engine) {
-        return api.rpc("record_consent", {{"p_purpose", purpose}, {"p_granted", granted}, {"p_version", version},
-                                          {"p_platform", "web"}, {"p_engine", engine}},
+        return api.rpc("record_consent",
+                       {{"p_purpose", purpose},
+                        {"p_granted", granted},
+                        {"p_version", version},
+                        {"p_platform", "web"},
+                        {"p_engine", engine}},
                        user.accessToken);
     };
     EXPECT_EQ(consent("voice", true, "voice-2026-11", nullptr).body,
               json::parse(R"({"voice":"voice-2026-11","cloud_speech":{}})"));
     EXPECT_EQ(consent("cloud_speech", true, "cloud-speech-2026-11", "web_chrome").body,
               json::parse(R"({"voice":"voice-2026-11","cloud_speech":{"google":"cloud-speech-2026-11"}})"));
-    EXPECT_EQ(consent("cloud_speech", true, "cloud-speech-2026-11", "web_edge").body["cloud_speech"].size(), 2u);
+    EXPECT_EQ(consent("cloud_speech", true, "cloud-speech-2026-11", "web_edge").body["cloud_speech"].size(),
+              2u);
     EXPECT_EQ(consent("cloud_speech", false, "cloud-speech-2026-11", "web_edge").body,
               json::parse(R"({"voice":"voice-2026-11","cloud_speech":{"google":"cloud-speech-2026-11"}})"));
-    EXPECT_EQ(consent("voice", false, "voice-2026-11", nullptr).body, json::parse(R"({"voice":null,"cloud_speech":{}})"));
+    EXPECT_EQ(consent("voice", false, "voice-2026-11", nullptr).body,
+              json::parse(R"({"voice":null,"cloud_speech":{}})"));
     EXPECT_EQ(consent("cloud_speech", true, "cloud-speech-2026-11", nullptr).status, 400);
     EXPECT_EQ(consent("microphone", true, "v", nullptr).status, 400);
 
-    const Reply anonymous = api.rpc("record_consent", {{"p_purpose", "voice"}, {"p_granted", true},
-                                                       {"p_version", "voice-2026-11"}}, "");
+    const Reply anonymous = api.rpc(
+        "record_consent", {{"p_purpose", "voice"}, {"p_granted", true}, {"p_version", "voice-2026-11"}}, "");
     EXPECT_EQ(anonymous.status, 401);
     EXPECT_EQ(anonymous.body["code"], "42501");
-    const Reply unknown = api.rpc("record_consent", {{"p_purpose", "voice"}, {"p_surprise", 1}}, user.accessToken);
+    const Reply unknown =
+        api.rpc("record_consent", {{"p_purpose", "voice"}, {"p_surprise", 1}}, user.accessToken);
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(unknown.body["code"], "PGRST202");
 }

@@ -12,10 +12,10 @@ const json kSend = {{"purpose", "sign_in"}, {"channel", "email"}};
 const std::string kInstallation = "0b6f7c8e-2f61-4c4e-9a57-3f1c2d9e8a10";
 
 class SecondStepTest : public SharedServerTest<SecondStepTest> {
-public:
+  public:
     static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
 
-protected:
+  protected:
     Api api{server()};
     TestUser user = api.signUp();
 
@@ -28,7 +28,8 @@ protected:
         return right == "000000" ? "111111" : "000000";
     }
     bool verified(const std::string& installation = kInstallation) {
-        const Reply status = api.rpc("my_session_status", {{"p_installation_id", installation}}, user.accessToken);
+        const Reply status =
+            api.rpc("my_session_status", {{"p_installation_id", installation}}, user.accessToken);
         EXPECT_EQ(status.status, 200) << status.raw;
         return status.body.value("second_factor_ok", json()) == json(true);
     }
@@ -49,10 +50,12 @@ TEST_F(SecondStepTest, ACodeFromTheOutboxVerifiesThisSessionOnThisInstallation) 
     expectRule(verify(wrongCode()), 400, "wrong_code");
     EXPECT_EQ(verify(api.codeFromMail(user.email)).status, 200);
     EXPECT_TRUE(verified());
-    EXPECT_FALSE(verified("7d3c1b2a-0f9e-4d8c-b7a6-5e4f3d2c1b0a")) << "another installation with the same token";
+    EXPECT_FALSE(verified("7d3c1b2a-0f9e-4d8c-b7a6-5e4f3d2c1b0a"))
+        << "another installation with the same token";
 
     const TestUser otherSession = api.signIn(user.email, user.password);
-    const Reply other = api.rpc("my_session_status", {{"p_installation_id", kInstallation}}, otherSession.accessToken);
+    const Reply other =
+        api.rpc("my_session_status", {{"p_installation_id", kInstallation}}, otherSession.accessToken);
     EXPECT_EQ(other.body["second_factor_ok"], false) << "a new session needs its own code";
 }
 
@@ -134,6 +137,7 @@ TEST_F(SecondStepTest, MalformedRequests) {
     for (const Case& c : cases)
         expectRule(api.fn(c.function, c.body, user.accessToken), 400, "invalid_request");
     expectRule(api.fn("otp-send", kSend, ""), 401, "not_authenticated");
-    const Reply status = api.rpc("my_session_status", {{"p_installation_id", "not-a-uuid"}}, user.accessToken);
+    const Reply status =
+        api.rpc("my_session_status", {{"p_installation_id", "not-a-uuid"}}, user.accessToken);
     EXPECT_EQ(status.status, 400);
 }

@@ -23,7 +23,7 @@ namespace {
 // A second connection to the server's database, as another request's would be, that waits for
 // no lock: it fails at once where it would have to wait.
 class OtherConnection {
-public:
+  public:
     explicit OtherConnection(const std::string& path) {
         if (sqlite3_open(path.c_str(), &_db) != SQLITE_OK)
             throw std::runtime_error("cannot open " + path);
@@ -42,19 +42,20 @@ public:
     long count(const std::string& sql) {
         sqlite3_stmt* stmt = nullptr;
         long n = -1;
-        if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
             n = sqlite3_column_int64(stmt, 0);
         sqlite3_finalize(stmt);
         return n;
     }
 
-private:
+  private:
     sqlite3* _db = nullptr;
 };
 
 // Stands in for the outbox and looks at the database at the moment an email is handed over.
 class WatchingMailer : public Mailer {
-public:
+  public:
     WatchingMailer(Database& db, const std::string& path, std::string committedSql)
         : _db(db), _other(path), _committedSql(std::move(committedSql)) {}
 
@@ -77,7 +78,7 @@ public:
 
     long countNow() { return _other.count(_committedSql); }
 
-private:
+  private:
     Database& _db;
     OtherConnection _other;
     std::string _committedSql;
@@ -104,7 +105,8 @@ struct World {
     StorageService storage{db, clock, jwt, folder.path() / "objects"};
     WatchingMailer mailer;
 
-    explicit World(const std::string& rowsSql) : mailer(db, (folder.path() / "panelwise.db").string(), rowsSql) {
+    explicit World(const std::string& rowsSql)
+        : mailer(db, (folder.path() / "panelwise.db").string(), rowsSql) {
         Migrator::apply(db, Migrator::all());
         db.execute("INSERT INTO users (id, email, password_hash, email_confirmed_at, created_at, updated_at) "
                    "VALUES (?, ?, 'unused', 'then', 'then', 'then')",
@@ -153,7 +155,8 @@ TEST(MailOutsideTransactionsTest, TheEmailIsWrittenWithTheDatabaseFreeAndItsRows
         EXPECT_FALSE(world.mailer.inTransaction) << c.function;
         EXPECT_FALSE(world.mailer.lockHeld) << c.function;
         EXPECT_TRUE(world.mailer.othersCanWrite) << c.function;
-        EXPECT_EQ(world.mailer.committedRows, c.rowsWritten) << c.function << ": rows visible to others at send";
+        EXPECT_EQ(world.mailer.committedRows, c.rowsWritten)
+            << c.function << ": rows visible to others at send";
         EXPECT_EQ(world.mailer.countNow(), c.rowsWritten) << c.function << ": rows kept";
     }
 }
@@ -169,6 +172,7 @@ TEST(MailOutsideTransactionsTest, AFailedEmailIsReportedAndTakesBackWhatItSpokeO
         EXPECT_FALSE(world.mailer.inTransaction) << c.function;
         EXPECT_EQ(world.mailer.countNow(), 0) << c.function << ": nothing counts after a failed email";
         world.mailer.deliver = true;
-        EXPECT_EQ(world.call(c.function, c.body).first, 200) << c.function << ": no cooldown or limit was spent";
+        EXPECT_EQ(world.call(c.function, c.body).first, 200)
+            << c.function << ": no cooldown or limit was spent";
     }
 }

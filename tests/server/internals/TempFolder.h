@@ -6,9 +6,10 @@
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
-public:
+  public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "panelwise-internals-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "panelwise-internals-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         _path = pattern;
@@ -22,6 +23,6 @@ public:
 
     const std::filesystem::path& path() const { return _path; }
 
-private:
+  private:
     std::filesystem::path _path;
 };

@@ -15,8 +15,9 @@ TEST(SignInJourneyTest, FromSignUpToAVerifiedSession) {
     const std::string password = "a-long-password";
     const std::string installation = "3f0e8a5c-1b2d-4c6e-8f70-9a1b2c3d4e5f";
 
-    const Reply signUp = api.post("/auth/v1/signup?redirect_to=" + httplib::detail::encode_query_param(PANELWISE_CONFIRM_LINK),
-                                  {{"email", email}, {"password", password}, {"data", json::object()}});
+    const Reply signUp =
+        api.post("/auth/v1/signup?redirect_to=" + httplib::detail::encode_query_param(PANELWISE_CONFIRM_LINK),
+                 {{"email", email}, {"password", password}, {"data", json::object()}});
     ASSERT_EQ(signUp.status, 200) << signUp.raw;
     ASSERT_FALSE(signUp.body.contains("access_token"));
 
@@ -28,7 +29,8 @@ TEST(SignInJourneyTest, FromSignUpToAVerifiedSession) {
     EXPECT_NE(link.header("Location").find("#access_token="), std::string::npos);
 
     const TestUser user = api.signIn(email, password);
-    const Reply before = api.rpc("my_session_status", {{"p_installation_id", installation}}, user.accessToken);
+    const Reply before =
+        api.rpc("my_session_status", {{"p_installation_id", installation}}, user.accessToken);
     ASSERT_EQ(before.status, 200);
     EXPECT_EQ(before.body["second_factor_ok"], false);
 
@@ -50,7 +52,8 @@ TEST(SignInJourneyTest, KeepsItsDataBetweenRuns) {
     EXPECT_EQ(std::filesystem::status(dir / "jwt-secret").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     for (const auto& entry : std::filesystem::directory_iterator(dir / "outbox"))
-        EXPECT_EQ(entry.status().permissions() & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+        EXPECT_EQ(entry.status().permissions() &
+                      (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
                   std::filesystem::perms::none);
 }
 
@@ -59,8 +62,12 @@ TEST(SignInJourneyTest, TheInboxPageShowsEveryEmailEscaped) {
     Api api(server);
     const TestUser user = api.signUp();
     ASSERT_EQ(api.fn("report-feedback",
-                     {{"reason", "other"}, {"comment", "<script>alert(1)</script>"}, {"question", ""},
-                      {"content", ""}, {"where", "Your USPs"}, {"platform", "web"}},
+                     {{"reason", "other"},
+                      {"comment", "<script>alert(1)</script>"},
+                      {"question", ""},
+                      {"content", ""},
+                      {"where", "Your USPs"},
+                      {"platform", "web"}},
                      user.accessToken)
                   .status,
               200);

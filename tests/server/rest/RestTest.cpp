@@ -9,10 +9,11 @@ using nlohmann::json;
 namespace {
 const httplib::Headers kReturnRows{{"Prefer", "return=representation"}};
 const httplib::Headers kSingle{{"Accept", "application/vnd.pgrst.object+json"}};
-const httplib::Headers kOneRowBack{{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}};
+const httplib::Headers kOneRowBack{{"Prefer", "return=representation"},
+                                   {"Accept", "application/vnd.pgrst.object+json"}};
 
 class RestTest : public SharedServerTest<RestTest> {
-public:
+  public:
     static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
     static void prepareServer() {
         execSql(database(), "INSERT INTO specialties (code, name, active, sort_order) VALUES "
@@ -20,33 +21,38 @@ public:
                             "('old', 'Retired', 0, 3)");
     }
 
-protected:
+  protected:
     Api api{server()};
     TestUser alice = api.signUp();
     TestUser bob = api.signUp();
 
     json addUsp(const TestUser& user, const std::string& statement, const std::string& status = "accepted") {
         const Reply reply = api.post("/rest/v1/candidate_usps",
-                                     {{"user_id", user.id}, {"statement", statement}, {"domain", "clinical"},
-                                      {"source", "candidate_confirmed"}, {"status", status}},
+                                     {{"user_id", user.id},
+                                      {"statement", statement},
+                                      {"domain", "clinical"},
+                                      {"source", "candidate_confirmed"},
+                                      {"status", status}},
                                      user.accessToken, kReturnRows);
         EXPECT_EQ(reply.status, 201) << reply.raw;
         return reply.body.at(0);
     }
 
     std::string addJob(const TestUser& user, const std::string& title) {
-        const Reply reply = api.post("/rest/v1/candidate_job_applications",
-                                     {{"user_id", user.id}, {"job_title", title}, {"employer", nullptr}},
-                                     user.accessToken,
-                                     {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
+        const Reply reply =
+            api.post("/rest/v1/candidate_job_applications",
+                     {{"user_id", user.id}, {"job_title", title}, {"employer", nullptr}}, user.accessToken,
+                     {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
         EXPECT_EQ(reply.status, 201) << reply.raw;
         return reply.body.at("id");
     }
 
-    static void addDocument(const std::string& userId, const std::string& applicationId, const std::string& kind) {
-        execSql(database(), "INSERT INTO candidate_job_documents (id, user_id, application_id, kind, created_at) "
-                            "VALUES (lower(hex(randomblob(16))), '" + userId + "', '" + applicationId + "', '" + kind +
-                                "', '2026-12-01T00:00:00Z')");
+    static void addDocument(const std::string& userId, const std::string& applicationId,
+                            const std::string& kind) {
+        execSql(database(),
+                "INSERT INTO candidate_job_documents (id, user_id, application_id, kind, created_at) "
+                "VALUES (lower(hex(randomblob(16))), '" +
+                    userId + "', '" + applicationId + "', '" + kind + "', '2026-12-01T00:00:00Z')");
     }
 };
 
@@ -77,7 +83,8 @@ TEST_F(RestTest, FiltersOrderAndLimit) {
     };
     const Case cases[] = {
         {"select=statement&order=created_at.asc", {"alpha", "beta", "gamma, with comma", "delta"}},
-        {"select=statement&status=neq.rejected&order=created_at.asc", {"alpha", "gamma, with comma", "delta"}},
+        {"select=statement&status=neq.rejected&order=created_at.asc",
+         {"alpha", "gamma, with comma", "delta"}},
         {"select=statement&status=eq.suggested", {"delta"}},
         {"select=statement&statement=in.(alpha,%22gamma,%20with%20comma%22)&order=statement.desc",
          {"gamma, with comma", "alpha"}},
@@ -102,11 +109,14 @@ TEST_F(RestTest, ReferenceTablesAreReadOnlyAndReadableWithTheKeyAlone) {
     const Reply read = api.get("/rest/v1/specialties?select=code,name&active=eq.true&order=sort_order.asc"
                                "&code=in.(cardio,gastro,old)");
     ASSERT_EQ(read.status, 200) << read.raw;
-    EXPECT_EQ(read.body, json::parse(R"([{"code":"gastro","name":"Gastroenterology"},{"code":"cardio","name":"Cardiology"}])"));
+    EXPECT_EQ(read.body,
+              json::parse(
+                  R"([{"code":"gastro","name":"Gastroenterology"},{"code":"cardio","name":"Cardiology"}])"));
     const Reply anonWrite = api.post("/rest/v1/specialties", {{"code", "x"}, {"name", "X"}});
     EXPECT_EQ(anonWrite.status, 401);
     EXPECT_EQ(anonWrite.body["code"], "42501");
-    const Reply userWrite = api.patch("/rest/v1/specialties?code=eq.cardio", {{"name", "Hearts"}}, alice.accessToken);
+    const Reply userWrite =
+        api.patch("/rest/v1/specialties?code=eq.cardio", {{"name", "Hearts"}}, alice.accessToken);
     EXPECT_EQ(userWrite.status, 403);
     EXPECT_EQ(userWrite.body["code"], "42501");
 }
@@ -127,7 +137,9 @@ TEST_F(RestTest, SingleObjectNeedsExactlyOneRow) {
 TEST_F(RestTest, ARefusedSingleObjectWriteLeavesEveryRowAsItWas) {
     addUsp(alice, "first");
     addUsp(alice, "second");
-    const json newRow = {{"statement", "third"}, {"domain", "clinical"}, {"source", "candidate_confirmed"},
+    const json newRow = {{"statement", "third"},
+                         {"domain", "clinical"},
+                         {"source", "candidate_confirmed"},
                          {"status", "accepted"}};
     struct Case {
         std::string what;
@@ -137,27 +149,39 @@ TEST_F(RestTest, ARefusedSingleObjectWriteLeavesEveryRowAsItWas) {
     const std::string usps = "/rest/v1/candidate_usps";
     const Case cases[] = {
         {"PATCH of no row",
-         [&] { return api.patch(usps + "?statement=eq.nobody", {{"statement", "changed"}}, alice.accessToken, kOneRowBack); },
+         [&] {
+             return api.patch(usps + "?statement=eq.nobody", {{"statement", "changed"}}, alice.accessToken,
+                              kOneRowBack);
+         },
          0},
         {"PATCH of two rows",
-         [&] { return api.patch(usps + "?select=statement", {{"statement", "changed"}}, alice.accessToken, kOneRowBack); },
+         [&] {
+             return api.patch(usps + "?select=statement", {{"statement", "changed"}}, alice.accessToken,
+                              kOneRowBack);
+         },
          2},
-        {"DELETE of no row", [&] { return api.del(usps + "?statement=eq.nobody", alice.accessToken, {}, kOneRowBack); }, 0},
+        {"DELETE of no row",
+         [&] { return api.del(usps + "?statement=eq.nobody", alice.accessToken, {}, kOneRowBack); }, 0},
         {"DELETE of two rows", [&] { return api.del(usps, alice.accessToken, {}, kOneRowBack); }, 2},
         {"POST of two rows",
-         [&] { return api.post(usps, json::array({newRow, newRow}), alice.accessToken, kOneRowBack); }, 2},
+         [&] {
+             return api.post(usps, json::array({newRow, newRow}), alice.accessToken, kOneRowBack);
+         },
+         2},
     };
     for (const Case& c : cases) {
         const Reply reply = c.request();
         EXPECT_EQ(reply.status, 406) << c.what << ": " << reply.raw;
         EXPECT_EQ(reply.body.value("code", ""), "PGRST116") << c.what;
-        EXPECT_EQ(reply.body.value("details", ""), "The result contains " + std::to_string(c.matched) + " rows")
+        EXPECT_EQ(reply.body.value("details", ""),
+                  "The result contains " + std::to_string(c.matched) + " rows")
             << c.what;
         const Reply after = api.get(usps + "?select=statement&order=created_at.asc", alice.accessToken);
         EXPECT_EQ(statements(after.body), (std::vector<std::string>{"first", "second"})) << c.what;
     }
 
-    const Reply one = api.patch(usps + "?statement=eq.first", {{"statement", "changed"}}, alice.accessToken, kOneRowBack);
+    const Reply one =
+        api.patch(usps + "?statement=eq.first", {{"statement", "changed"}}, alice.accessToken, kOneRowBack);
     EXPECT_EQ(one.status, 200) << one.raw;
     EXPECT_EQ(one.body.value("statement", ""), "changed");
     EXPECT_EQ(statements(api.get(usps + "?select=statement&order=created_at.asc", alice.accessToken).body),
@@ -170,23 +194,28 @@ TEST_F(RestTest, EmbedsOneToManyManyToOneAndInner) {
     addDocument(alice.id, withDescription, "job_description");
     addDocument(alice.id, withDescription, "person_specification");
 
-    const Reply many = api.get("/rest/v1/candidate_job_applications?select=job_title,candidate_job_documents(kind)"
-                               "&order=created_at.asc",
-                               alice.accessToken);
+    const Reply many =
+        api.get("/rest/v1/candidate_job_applications?select=job_title,candidate_job_documents(kind)"
+                "&order=created_at.asc",
+                alice.accessToken);
     ASSERT_EQ(many.status, 200) << many.raw;
     EXPECT_EQ(many.body, json::parse(R"([{"job_title":"Registrar","candidate_job_documents":
         [{"kind":"job_description"},{"kind":"person_specification"}]},
         {"job_title":"Consultant","candidate_job_documents":[]}])"));
 
-    const Reply one = api.get("/rest/v1/candidate_job_documents?select=kind,candidate_job_applications(job_title)"
-                              "&kind=eq.job_description",
-                              alice.accessToken);
+    const Reply one =
+        api.get("/rest/v1/candidate_job_documents?select=kind,candidate_job_applications(job_title)"
+                "&kind=eq.job_description",
+                alice.accessToken);
     ASSERT_EQ(one.status, 200) << one.raw;
-    EXPECT_EQ(one.body, json::parse(R"([{"kind":"job_description","candidate_job_applications":{"job_title":"Registrar"}}])"));
+    EXPECT_EQ(one.body,
+              json::parse(
+                  R"([{"kind":"job_description","candidate_job_applications":{"job_title":"Registrar"}}])"));
 
-    const Reply inner = api.get("/rest/v1/candidate_job_applications?select=id,candidate_job_documents!inner(kind)"
-                                "&candidate_job_documents.kind=eq.person_specification",
-                                alice.accessToken);
+    const Reply inner =
+        api.get("/rest/v1/candidate_job_applications?select=id,candidate_job_documents!inner(kind)"
+                "&candidate_job_documents.kind=eq.person_specification",
+                alice.accessToken);
     ASSERT_EQ(inner.status, 200) << inner.raw;
     ASSERT_EQ(inner.body.size(), 1u);
     EXPECT_EQ(inner.body[0]["id"], withDescription);
@@ -198,11 +227,14 @@ TEST_F(RestTest, UpdateAndDeleteTouchOnlyMatchingRows) {
     const json keep = addUsp(alice, "keep");
     const json change = addUsp(alice, "change");
     const std::string path = "/rest/v1/candidate_usps?id=eq." + change["id"].get<std::string>();
-    EXPECT_EQ(api.patch(path, {{"statement", "changed"}, {"status", "rejected"}}, alice.accessToken).status, 204);
+    EXPECT_EQ(api.patch(path, {{"statement", "changed"}, {"status", "rejected"}}, alice.accessToken).status,
+              204);
     const Reply changed = api.patch(path, {{"statement", "changed again"}}, alice.accessToken, kReturnRows);
     EXPECT_EQ(changed.status, 200);
     EXPECT_EQ(changed.body[0]["statement"], "changed again");
-    EXPECT_EQ(api.patch("/rest/v1/candidate_usps?id=eq.no-such-row", {{"statement", "x"}}, alice.accessToken).status, 204);
+    EXPECT_EQ(api.patch("/rest/v1/candidate_usps?id=eq.no-such-row", {{"statement", "x"}}, alice.accessToken)
+                  .status,
+              204);
     EXPECT_EQ(api.del(path, alice.accessToken).status, 204);
     EXPECT_EQ(statements(api.get("/rest/v1/candidate_usps?select=statement", alice.accessToken).body),
               std::vector<std::string>{"keep"});
@@ -214,13 +246,17 @@ TEST_F(RestTest, AUserNeverReachesAnotherUsersRows) {
     const std::string path = "/rest/v1/candidate_usps?id=eq." + row["id"].get<std::string>();
     EXPECT_EQ(api.get(path, bob.accessToken).body, json::array());
     EXPECT_EQ(api.get("/rest/v1/candidate_usps?user_id=eq." + alice.id, bob.accessToken).body, json::array());
-    EXPECT_EQ(api.patch(path, {{"statement", "bob was here"}}, bob.accessToken, kReturnRows).body, json::array());
+    EXPECT_EQ(api.patch(path, {{"statement", "bob was here"}}, bob.accessToken, kReturnRows).body,
+              json::array());
     EXPECT_EQ(api.del(path, bob.accessToken, {}, kReturnRows).body, json::array());
     EXPECT_EQ(api.get(path, alice.accessToken).body.at(0)["statement"], "private to alice");
 
     const Reply forged = api.post("/rest/v1/candidate_usps",
-                                  {{"user_id", alice.id}, {"statement", "planted"}, {"domain", "clinical"},
-                                   {"source", "candidate_confirmed"}, {"status", "accepted"}},
+                                  {{"user_id", alice.id},
+                                   {"statement", "planted"},
+                                   {"domain", "clinical"},
+                                   {"source", "candidate_confirmed"},
+                                   {"status", "accepted"}},
                                   bob.accessToken);
     EXPECT_EQ(forged.status, 403);
     EXPECT_EQ(forged.body["code"], "42501");
@@ -242,13 +278,18 @@ TEST_F(RestTest, TheAnonymousRoleReachesNothingPrivate) {
 }
 
 TEST_F(RestTest, ProfilesKeepVoicePrefsButConsentsChangeOnlyThroughProcedures) {
-    const json prefs = {{"mode", "type"}, {"accent", "uk"}, {"rate", 1.1}, {"read_aloud", true},
-                        {"think_seconds", 15}, {"speech_locale", "en-GB"}};
-    EXPECT_EQ(api.patch("/rest/v1/profiles?id=eq." + alice.id, {{"voice_prefs", prefs}}, alice.accessToken).status, 204);
-    const Reply read = api.get("/rest/v1/profiles?select=voice_prefs,consent_recording_version,consent_cloud_speech"
-                               "&id=eq." + alice.id,
-                               alice.accessToken, kSingle);
-    EXPECT_EQ(read.body, json({{"voice_prefs", prefs}, {"consent_recording_version", nullptr},
+    const json prefs = {{"mode", "type"},     {"accent", "uk"},      {"rate", 1.1},
+                        {"read_aloud", true}, {"think_seconds", 15}, {"speech_locale", "en-GB"}};
+    EXPECT_EQ(
+        api.patch("/rest/v1/profiles?id=eq." + alice.id, {{"voice_prefs", prefs}}, alice.accessToken).status,
+        204);
+    const Reply read =
+        api.get("/rest/v1/profiles?select=voice_prefs,consent_recording_version,consent_cloud_speech"
+                "&id=eq." +
+                    alice.id,
+                alice.accessToken, kSingle);
+    EXPECT_EQ(read.body, json({{"voice_prefs", prefs},
+                               {"consent_recording_version", nullptr},
                                {"consent_cloud_speech", json::object()}}));
     const Reply forbidden = api.patch("/rest/v1/profiles?id=eq." + alice.id,
                                       {{"consent_recording_version", "voice-2026-11"}}, alice.accessToken);
@@ -257,9 +298,13 @@ TEST_F(RestTest, ProfilesKeepVoicePrefsButConsentsChangeOnlyThroughProcedures) {
 }
 
 TEST_F(RestTest, ArrayInsertIsAllOrNothing) {
-    const json rows = json::array({{{"statement", "good"}, {"domain", "clinical"}, {"source", "candidate_confirmed"},
+    const json rows = json::array({{{"statement", "good"},
+                                    {"domain", "clinical"},
+                                    {"source", "candidate_confirmed"},
                                     {"status", "accepted"}},
-                                   {{"statement", "bad"}, {"domain", "clinical"}, {"source", "candidate_confirmed"},
+                                   {{"statement", "bad"},
+                                    {"domain", "clinical"},
+                                    {"source", "candidate_confirmed"},
                                     {"status", "not-a-status"}}});
     const Reply reply = api.post("/rest/v1/candidate_usps", rows, alice.accessToken);
     EXPECT_EQ(reply.status, 400) << reply.raw;

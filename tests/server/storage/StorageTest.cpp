@@ -9,10 +9,10 @@ namespace {
 const std::string kPdf = "application/pdf";
 
 class StorageTest : public SharedServerTest<StorageTest> {
-public:
+  public:
     static std::vector<std::string> serverArgs() { return {"--confirm-email", "off"}; }
 
-protected:
+  protected:
     Api api{server()};
     TestUser alice = api.signUp();
     TestUser bob = api.signUp();
@@ -39,7 +39,8 @@ TEST_F(StorageTest, UploadSignAndFetch) {
     EXPECT_EQ(stored.body["Key"], "cv-documents/" + path);
     EXPECT_EQ(stored.body["Id"].get<std::string>().size(), 36u);
 
-    const Reply signed_ = api.post("/storage/v1/object/sign/cv-documents/" + path, {{"expiresIn", 60}}, alice.accessToken);
+    const Reply signed_ =
+        api.post("/storage/v1/object/sign/cv-documents/" + path, {{"expiresIn", 60}}, alice.accessToken);
     ASSERT_EQ(signed_.status, 200) << signed_.raw;
     const std::string url = "/storage/v1" + signed_.body["signedURL"].get<std::string>();
     const Reply fetched = api.open(url);
@@ -82,25 +83,30 @@ TEST_F(StorageTest, UploadRulesTable) {
 TEST_F(StorageTest, ObjectsAreNeverOverwritten) {
     const std::string path = alice.id + "/once.pdf";
     ASSERT_EQ(upload(alice, path, "first").status, 200);
-    const Reply again = api.postRaw("/storage/v1/object/cv-documents/" + path, "second", kPdf, alice.accessToken,
-                                    {{"x-upsert", "true"}});
+    const Reply again = api.postRaw("/storage/v1/object/cv-documents/" + path, "second", kPdf,
+                                    alice.accessToken, {{"x-upsert", "true"}});
     expectStorageError(again, "409", "KeyAlreadyExists");
-    const Reply signed_ = api.post("/storage/v1/object/sign/cv-documents/" + path, {{"expiresIn", 60}}, alice.accessToken);
+    const Reply signed_ =
+        api.post("/storage/v1/object/sign/cv-documents/" + path, {{"expiresIn", 60}}, alice.accessToken);
     EXPECT_EQ(api.open("/storage/v1" + signed_.body["signedURL"].get<std::string>()).raw, "first");
 }
 
 TEST_F(StorageTest, AnotherUserCannotSignOrRemove) {
     const std::string path = alice.id + "/mine.pdf";
     ASSERT_EQ(upload(alice, path, "mine", kPdf, "job-documents").status, 200);
-    expectStorageError(api.post("/storage/v1/object/sign/job-documents/" + path, {{"expiresIn", 60}}, bob.accessToken),
-                       "403", "AccessDenied");
+    expectStorageError(
+        api.post("/storage/v1/object/sign/job-documents/" + path, {{"expiresIn", 60}}, bob.accessToken),
+        "403", "AccessDenied");
     expectStorageError(api.post("/storage/v1/object/sign/job-documents/" + path, {{"expiresIn", 60}}), "403",
                        "AccessDenied");
     const Reply bobRemoves =
         api.del("/storage/v1/object/job-documents", bob.accessToken, json{{"prefixes", {path}}}.dump());
     EXPECT_EQ(bobRemoves.status, 200);
     EXPECT_EQ(bobRemoves.body, json::array());
-    EXPECT_EQ(api.post("/storage/v1/object/sign/job-documents/" + path, {{"expiresIn", 60}}, alice.accessToken).status, 200);
+    EXPECT_EQ(
+        api.post("/storage/v1/object/sign/job-documents/" + path, {{"expiresIn", 60}}, alice.accessToken)
+            .status,
+        200);
 }
 
 TEST_F(StorageTest, RemoveListsWhatWentAndLeavesOutWhatWasMissing) {
@@ -111,7 +117,8 @@ TEST_F(StorageTest, RemoveListsWhatWentAndLeavesOutWhatWasMissing) {
     ASSERT_EQ(removed.status, 200) << removed.raw;
     ASSERT_EQ(removed.body.size(), 1u);
     EXPECT_EQ(removed.body[0]["name"], path);
-    expectStorageError(api.post("/storage/v1/object/sign/cv-documents/" + path, {{"expiresIn", 60}}, alice.accessToken),
-                       "404", "NoSuchKey");
+    expectStorageError(
+        api.post("/storage/v1/object/sign/cv-documents/" + path, {{"expiresIn", 60}}, alice.accessToken),
+        "404", "NoSuchKey");
     EXPECT_EQ(upload(alice, path, "again").status, 200);
 }

@@ -25,8 +25,9 @@ Reply toReply(const httplib::Result& result) {
 
 std::string Reply::header(const std::string& name) const {
     for (const auto& [key, value] : headers)
-        if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                return std::tolower(a) == std::tolower(b);
+            }))
             return value;
     return {};
 }
@@ -50,7 +51,8 @@ Reply Api::get(const std::string& path, const std::string& token, httplib::Heade
     return toReply(client().Get(path, withAuth(token, std::move(headers))));
 }
 
-Reply Api::post(const std::string& path, const json& body, const std::string& token, httplib::Headers headers) {
+Reply Api::post(const std::string& path, const json& body, const std::string& token,
+                httplib::Headers headers) {
     return toReply(client().Post(path, withAuth(token, std::move(headers)), body.dump(), "application/json"));
 }
 
@@ -59,15 +61,18 @@ Reply Api::postRaw(const std::string& path, const std::string& body, const std::
     return toReply(client().Post(path, withAuth(token, std::move(headers)), body, contentType.c_str()));
 }
 
-Reply Api::patch(const std::string& path, const json& body, const std::string& token, httplib::Headers headers) {
-    return toReply(client().Patch(path, withAuth(token, std::move(headers)), body.dump(), "application/json"));
+Reply Api::patch(const std::string& path, const json& body, const std::string& token,
+                 httplib::Headers headers) {
+    return toReply(
+        client().Patch(path, withAuth(token, std::move(headers)), body.dump(), "application/json"));
 }
 
 Reply Api::put(const std::string& path, const json& body, const std::string& token) {
     return toReply(client().Put(path, withAuth(token, {}), body.dump(), "application/json"));
 }
 
-Reply Api::del(const std::string& path, const std::string& token, const std::string& body, httplib::Headers headers) {
+Reply Api::del(const std::string& path, const std::string& token, const std::string& body,
+               httplib::Headers headers) {
     return toReply(client().Delete(path, withAuth(token, std::move(headers)), body, "application/json"));
 }
 
@@ -91,14 +96,16 @@ TestUser Api::fromSession(const json& session, const std::string& password) {
 }
 
 TestUser Api::signUp(const std::string& email, const std::string& password) {
-    const Reply reply = post("/auth/v1/signup", {{"email", email}, {"password", password}, {"data", json::object()}});
+    const Reply reply =
+        post("/auth/v1/signup", {{"email", email}, {"password", password}, {"data", json::object()}});
     if (reply.status != 200 || !reply.body.contains("access_token"))
         throw std::runtime_error("sign-up failed: " + reply.raw);
     return fromSession(reply.body, password);
 }
 
 TestUser Api::signIn(const std::string& email, const std::string& password) {
-    const Reply reply = post("/auth/v1/token?grant_type=password", {{"email", email}, {"password", password}});
+    const Reply reply =
+        post("/auth/v1/token?grant_type=password", {{"email", email}, {"password", password}});
     if (reply.status != 200)
         throw std::runtime_error("sign-in failed: " + reply.raw);
     return fromSession(reply.body, password);
@@ -125,7 +132,8 @@ std::string Api::codeFromMail(const std::string& to, std::size_t digits) {
 }
 
 void Api::advanceClock(long seconds) {
-    const auto result = client().Post("/_dev/clock", json{{"advance_seconds", seconds}}.dump(), "application/json");
+    const auto result =
+        client().Post("/_dev/clock", json{{"advance_seconds", seconds}}.dump(), "application/json");
     if (!result || result->status != 200)
         throw std::runtime_error("could not move the server's clock");
 }

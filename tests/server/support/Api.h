@@ -25,7 +25,7 @@ struct TestUser {
 // A client of the server as the app speaks to it: the key on every request, the user's token
 // when there is one, and the common journeys as one call each.
 class Api {
-public:
+  public:
     explicit Api(const ServerProcess& server);
 
     Reply get(const std::string& path, const std::string& token = {}, httplib::Headers headers = {});
@@ -59,7 +59,7 @@ public:
     Reply fn(const std::string& name, const nlohmann::json& body, const std::string& token);
     Reply rpc(const std::string& name, const nlohmann::json& params, const std::string& token);
 
-private:
+  private:
     httplib::Headers withAuth(const std::string& token, httplib::Headers headers) const;
     httplib::Client client() const;
 

@@ -44,7 +44,8 @@ ServerProcess::ServerProcess(std::vector<std::string> extraArgs)
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         throw std::runtime_error("pipe failed");
-    std::vector<std::string> args{PANELWISE_SERVER_PATH, "--data", _dataDir.string(), "--port", "0", "--test-clock"};
+    std::vector<std::string> args{PANELWISE_SERVER_PATH, "--data", _dataDir.string(), "--port", "0",
+                                  "--test-clock"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     _pid = ::fork();
     if (_pid == 0) {

@@ -7,7 +7,7 @@
 // The real panelwise-server on a free loopback port with a fresh data folder and a clock that
 // the test can move forward. Stopped and cleaned up when it goes.
 class ServerProcess {
-public:
+  public:
     explicit ServerProcess(std::vector<std::string> extraArgs = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
@@ -18,7 +18,7 @@ public:
     // Sends SIGTERM and returns the exit status (or -1 when it did not exit normally).
     int stop();
 
-private:
+  private:
     std::filesystem::path _root;
     std::filesystem::path _dataDir;
     std::string _baseUrl;

@@ -14,9 +14,8 @@
 //
 // A server that does not start fails every test of the suite: GoogleTest skips the tests of a
 // suite whose SetUpTestSuite throws, and a skipped test would hide that nothing was checked.
-template <typename Suite>
-class SharedServerTest : public ::testing::Test {
-public:
+template <typename Suite> class SharedServerTest : public ::testing::Test {
+  public:
     static void SetUpTestSuite() {
         try {
             _server = std::make_unique<ServerProcess>(Suite::serverArgs());
@@ -30,7 +29,7 @@ public:
     static std::vector<std::string> serverArgs() { return {}; }
     static void prepareServer() {}
 
-protected:
+  protected:
     // Throws, failing the test that asks, when the suite's server did not start.
     static ServerProcess& server() {
         if (!_server)
@@ -39,7 +38,7 @@ protected:
     }
     static std::string database() { return (server().dataDir() / "panelwise.db").string(); }
 
-private:
+  private:
     static inline std::unique_ptr<ServerProcess> _server;
     static inline std::string _startError;
 };
