@@ -18,6 +18,7 @@
 #include "features/legal/LegalScreens.h"
 #include "features/onboarding/SplashPage.h"
 #include "features/onboarding/WelcomePage.h"
+#include "features/questions/QuestionScreens.h"
 #include "platform/PluginRegistry.h"
 
 #include <QCoroSignal>
@@ -55,6 +56,7 @@ const Provider<Router> routerProvider{[](Container& c) {
     registerDashboardScreens(
         *router, c, [r, container](QWidget* parent) { return new AccountMenu(*r, *container, parent); });
     registerLegalScreens(*router);
+    registerQuestionScreens(*router, c);
     return router;
 }};
 

@@ -2,6 +2,7 @@
 
 #include "core/errors/AppFailure.h"
 
+#include <QCoroTask>
 #include <exception>
 #include <type_traits>
 
@@ -37,4 +38,10 @@ template <typename Action> auto guardFailures(Action action) -> decltype(action(
         error = std::current_exception();
     }
     BackendFailure::from(error).raise();
+}
+
+// Awaits a request that has already started and rethrows its failure as the AppFailure of its kind.
+template <typename T>
+QCoro::Task<T> guarded(QCoro::Task<T> request) {
+    return guardFailures([r = std::move(request)]() mutable { return std::move(r); });
 }

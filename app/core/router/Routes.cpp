@@ -22,12 +22,17 @@ QString resetPasswordFor(const QString& email) {
     return withQuery(resetPassword, QStringLiteral("email"), email);
 }
 
-QString practiceFor(const QString& pathway) {
-    return withQuery(practice, QStringLiteral("pathway"), pathway);
+QString practiceFor(const QString& pathway, const std::optional<QString>& specialty) {
+    QString location = withQuery(practice, QStringLiteral("pathway"), pathway);
+    if (specialty)
+        location += QStringLiteral("&specialty=") + segment(*specialty);
+    return location;
 }
 
-QString practiceCategory(const QString& pathway, int number) {
-    return practice + QLatin1Char('/') + segment(pathway) + QLatin1Char('/') + QString::number(number);
+QString practiceCategory(const QString& pathway, int number, const std::optional<QString>& specialty) {
+    const QString path =
+        practice + QLatin1Char('/') + segment(pathway) + QLatin1Char('/') + QString::number(number);
+    return specialty ? withQuery(path, QStringLiteral("specialty"), *specialty) : path;
 }
 
 QString question(const QString& id) {

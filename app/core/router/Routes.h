@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Every route's pattern, and the one place that builds the locations screens navigate to. Path
 // segments and query values are encoded here, so a value can never add a segment or a parameter.
@@ -29,10 +30,10 @@ inline const QString jobPattern = QStringLiteral("/jobs/:id");
 QString signInFor(bool createAccount);
 // "/reset-password?email=…".
 QString resetPasswordFor(const QString& email);
-// "/practice?pathway=…".
-QString practiceFor(const QString& pathway);
-// "/practice/<pathway>/<number>".
-QString practiceCategory(const QString& pathway, int number);
+// "/practice?pathway=…", with "&specialty=…" when one is chosen.
+QString practiceFor(const QString& pathway, const std::optional<QString>& specialty = std::nullopt);
+// "/practice/<pathway>/<number>", with "?specialty=…" when one is chosen.
+QString practiceCategory(const QString& pathway, int number, const std::optional<QString>& specialty = std::nullopt);
 // "/questions/<id>" and "/questions/<id>/practise".
 QString question(const QString& id);
 QString questionPractise(const QString& id);

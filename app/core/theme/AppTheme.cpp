@@ -45,6 +45,11 @@ QPushButton[role="outlined"] { background: transparent; color: #0366C6; border: 
 QPushButton[role="outlined"]:disabled { color: #8193B2; border-color: #D6E3F3; }
 QPushButton[role="text"] { background: transparent; color: #0366C6; border: none; min-height: 36px; }
 QPushButton[role="compact"] { background: #0366C6; color: #FFFFFF; border: none; min-height: 44px; min-width: 0; }
+QPushButton[role="chip"] { background: #FFFFFF; color: #0E1A3A; border: 1px solid #8193B2; border-radius: 16px; min-height: 32px; padding: 0 14px; font-weight: 500; }
+QPushButton[role="chip"]:checked { background: #D9E8FA; color: #041A4E; border-color: #0366C6; }
+QPushButton[role="chip"]:focus { border: 2px solid #0366C6; }
+QLabel[role="badge"] { background: #EAF2FB; color: #041A4E; border-radius: 16px; font-weight: 700; }
+QLabel[role="badge"][core="true"] { background: #D9E8FA; }
 QPushButton:focus { outline: 2px solid #12B4E7; }
 QToolButton { border: none; border-radius: 20px; padding: 8px; color: #041A4E; }
 QToolButton:hover { background: #EAF2FB; }

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -74,6 +75,18 @@ Card::Card(const QString& title, const QString& subtitle, QWidget* parent)
 void Card::setIcon(const QIcon& icon) {
     m_icon->setPixmap(icon.pixmap(28, 28));
     m_icon->setVisible(!icon.isNull());
+}
+
+void Card::setBadge(const QString& text, bool emphasised) {
+    m_icon->setPixmap(QPixmap());
+    m_icon->setText(text);
+    m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setFixedSize(32, 32);
+    m_icon->setProperty("role", QStringLiteral("badge"));
+    m_icon->setProperty("core", emphasised);
+    m_icon->style()->unpolish(m_icon);
+    m_icon->style()->polish(m_icon);
+    m_icon->show();
 }
 
 QString Card::title() const {

@@ -14,6 +14,9 @@ class Card final : public QFrame {
     Card(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
 
     void setIcon(const QIcon& icon);
+    // A round badge in the leading place, holding a short text (a category number, say);
+    // `emphasised` gives it the primary container colour.
+    void setBadge(const QString& text, bool emphasised);
     QString title() const;
     QString subtitle() const;
 

@@ -28,6 +28,16 @@ QPushButton* button(const QString& objectName, const QString& text, ButtonRole r
     return b;
 }
 
+QPushButton* chip(const QString& objectName, const QString& text, QWidget* parent) {
+    auto* c = new QPushButton(text, parent);
+    c->setObjectName(objectName);
+    c->setAccessibleName(text);
+    c->setCheckable(true);
+    c->setProperty("role", QStringLiteral("chip"));
+    c->setCursor(Qt::PointingHandCursor);
+    return c;
+}
+
 void setButtonText(QPushButton* button, const QString& text) {
     button->setText(text);
     button->setAccessibleName(text);

@@ -14,6 +14,8 @@ enum class ButtonRole { Filled, Outlined, Text, Compact };
 
 QPushButton* button(const QString& objectName, const QString& text, ButtonRole role,
                     QWidget* parent = nullptr);
+// A checkable filter chip; screen readers hear it as a toggle with its label.
+QPushButton* chip(const QString& objectName, const QString& text, QWidget* parent = nullptr);
 // Changes a button's text and what a screen reader says for it together.
 void setButtonText(QPushButton* button, const QString& text);
 

@@ -61,7 +61,7 @@ QWidget* appBar(const QString& title, Router* router, QWidget* parent, QLabel** 
 }
 
 QLabel* build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title,
-              Router* router) {
+              Router* router, int maxWidth) {
     QLabel* titleLabel = nullptr;
     page->setProperty("page", true);
     page->setAttribute(Qt::WA_StyledBackground);
@@ -80,7 +80,7 @@ QLabel* build(QWidget* page, const QList<QWidget*>& children, const std::optiona
     centring->setContentsMargins(24, 24, 24, 24);
     auto* column = new QWidget(body);
     column->setObjectName(QStringLiteral("formColumn"));
-    column->setMaximumWidth(kMaxWidth);
+    column->setMaximumWidth(maxWidth);
     auto* stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(16);

@@ -17,7 +17,8 @@ constexpr int kMaxWidth = 440;
 // Lays `children` out on `page`. The router (when given) decides between back and home buttons.
 // Returns the app bar's title label (null when untitled), for pages whose title changes.
 QLabel* build(QWidget* page, const QList<QWidget*>& children,
-              const std::optional<QString>& title = std::nullopt, Router* router = nullptr);
+              const std::optional<QString>& title = std::nullopt, Router* router = nullptr,
+              int maxWidth = kMaxWidth);
 
 // An app bar: leading button (from backOrHome), the title, the accent line underneath. `titleLabel`
 // (when given) receives the title's label.

@@ -1,25 +1,56 @@
 #include "domain/common/JsonRead.h"
 
 #include <QJsonArray>
-#include <QJsonValue>
+#include <cmath>
 
 namespace JsonRead {
+
+namespace {
+[[noreturn]] void wrongType(const QString& key, const char* wanted) {
+    throw ReadError(QStringLiteral("'%1' is not %2").arg(key, QString::fromLatin1(wanted)));
+}
+
+bool absent(const QJsonValue& value) { return value.isNull() || value.isUndefined(); }
+
+QList<QJsonObject> objectsOf(const QJsonArray& array, const QString& what) {
+    QList<QJsonObject> objects;
+    objects.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        if (!element.isObject())
+            throw ReadError(QStringLiteral("an element of %1 is not an object").arg(what));
+        objects << element.toObject();
+    }
+    return objects;
+}
+} // namespace
 
 QString requiredText(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
     if (!value.isString())
-        throw ReadError(QStringLiteral("'%1' is not a text").arg(key));
+        wrongType(key, "a text");
     return value.toString();
 }
 
-QString optionalText(const QJsonObject& object, const QString& key) {
+std::optional<QString> optionalText(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : QString();
+    if (absent(value))
+        return std::nullopt;
+    if (!value.isString())
+        wrongType(key, "a text");
+    return value.toString();
+}
+
+QString textOr(const QJsonObject& object, const QString& key, const QString& fallback) {
+    return optionalText(object, key).value_or(fallback);
 }
 
 int count(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
-    return value.isDouble() ? static_cast<int>(value.toDouble()) : 0;
+    if (absent(value))
+        return 0;
+    if (!value.isDouble())
+        wrongType(key, "a number");
+    return static_cast<int>(std::trunc(value.toDouble()));
 }
 
 bool flag(const QJsonObject& object, const QString& key) {
@@ -28,25 +59,36 @@ bool flag(const QJsonObject& object, const QString& key) {
 }
 
 QStringList textList(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (absent(value))
+        return {};
+    if (!value.isArray())
+        wrongType(key, "a list");
     QStringList texts;
-    for (const QJsonValue& entry : object.value(key).toArray())
-        if (entry.isString())
-            texts << entry.toString();
+    for (const QJsonValue& element : value.toArray()) {
+        if (element.isString())
+            texts << element.toString();
+        else if (element.isDouble())
+            texts << QString::number(element.toDouble(), 'g', 15);
+        else
+            throw ReadError(QStringLiteral("an element of '%1' is not a text or a number").arg(key));
+    }
     return texts;
+}
+
+QList<QJsonObject> objectList(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (absent(value))
+        return {};
+    if (!value.isArray())
+        wrongType(key, "a list");
+    return objectsOf(value.toArray(), QStringLiteral("'%1'").arg(key));
 }
 
 QList<QJsonObject> objectList(const QJsonValue& reply) {
     if (!reply.isArray())
         throw ReadError(QStringLiteral("the reply is not a list"));
-    QList<QJsonObject> objects;
-    const QJsonArray rows = reply.toArray();
-    objects.reserve(rows.size());
-    for (const QJsonValue& row : rows) {
-        if (!row.isObject())
-            throw ReadError(QStringLiteral("a list entry is not an object"));
-        objects << row.toObject();
-    }
-    return objects;
+    return objectsOf(reply.toArray(), QStringLiteral("the reply"));
 }
 
 } // namespace JsonRead

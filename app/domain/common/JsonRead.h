@@ -1,31 +1,40 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
-// A reply that breaks a reading rule. Repositories let it reach their guard, which reports a
-// malformed reply like any other the app cannot use.
+// A reply that breaks a reading rule. It fails the whole reply; the repositories' guard reports it
+// like any other reply the app cannot use.
 class ReadError : public std::runtime_error {
-  public:
+public:
     explicit ReadError(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 
-// The reading rules every record's fromJson uses: strict for required texts, lenient elsewhere.
+// The reading rules every record's fromJson uses: strict for required texts, lenient for what may
+// be missing, and never silent about a value of the wrong type.
 namespace JsonRead {
 
-// A text that must be there: anything but a JSON string throws ReadError.
+// Must be a JSON string; anything else (also a missing key) throws ReadError.
 QString requiredText(const QJsonObject& object, const QString& key);
-// A text that may be missing or null (read as empty); a value of another type reads as empty too.
-QString optionalText(const QJsonObject& object, const QString& key);
-// A whole number: missing, null or not a number reads as 0; a real is truncated.
+// A JSON string, or none when null or missing; any other type throws ReadError.
+std::optional<QString> optionalText(const QJsonObject& object, const QString& key);
+// optionalText with a default for none.
+QString textOr(const QJsonObject& object, const QString& key, const QString& fallback = {});
+// A JSON number cut toward zero, or 0 when null or missing; any other type throws ReadError.
 int count(const QJsonObject& object, const QString& key);
 // True only for the JSON literal true.
 bool flag(const QJsonObject& object, const QString& key);
-// A list of texts: missing or not a list reads as empty; entries that are not texts are skipped.
+// Null or missing reads as empty; otherwise a JSON array whose elements become their text (a
+// string as it is, a number as its decimal text). Anything else throws ReadError.
 QStringList textList(const QJsonObject& object, const QString& key);
-// The elements of a reply that must be a JSON array of objects; anything else throws ReadError.
+// Null or missing reads as empty; otherwise a JSON array of objects. Anything else throws ReadError.
+QList<QJsonObject> objectList(const QJsonObject& object, const QString& key);
+// A whole reply that must be a JSON array of objects (null included throws ReadError).
 QList<QJsonObject> objectList(const QJsonValue& reply);
 
 } // namespace JsonRead

@@ -3,7 +3,6 @@
 #include "domain/common/JsonRead.h"
 
 Pathway Pathway::fromJson(const QJsonObject& row) {
-    return Pathway{JsonRead::requiredText(row, QStringLiteral("code")),
-                   JsonRead::optionalText(row, QStringLiteral("name")),
-                   JsonRead::optionalText(row, QStringLiteral("description"))};
+    return Pathway{JsonRead::requiredText(row, QStringLiteral("code")), JsonRead::textOr(row, QStringLiteral("name")),
+                   JsonRead::textOr(row, QStringLiteral("description"))};
 }

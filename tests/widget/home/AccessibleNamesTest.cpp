@@ -1,5 +1,6 @@
 #include "core/theme/Card.h"
 #include "core/ui/Router.h"
+#include "tests/support/Accessibility.h"
 #include "tests/widget/home/HomeTestSupport.h"
 
 #include <QAbstractButton>
@@ -11,37 +12,6 @@
 
 namespace {
 
-// Every control a user can press or type into, on the page shown, that a screen reader could
-// not name.
-QStringList unnamedControls(QWidget* page, int* checked = nullptr) {
-    QStringList unnamed;
-    int count = 0;
-    const auto check = [&](QWidget* control) {
-        if (!control->isVisibleTo(page))
-            return;
-        ++count;
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-        const QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
-        if (name.isEmpty())
-            unnamed << QStringLiteral("%1 (%2)").arg(control->objectName(),
-                                                     QString::fromLatin1(control->metaObject()->className()));
-    };
-    for (auto* w : page->findChildren<QAbstractButton*>())
-        check(w);
-    for (auto* w : page->findChildren<QLineEdit*>())
-        check(w);
-    for (auto* w : page->findChildren<QPlainTextEdit*>())
-        check(w);
-    for (auto* w : page->findChildren<QTextEdit*>())
-        check(w);
-    for (auto* w : page->findChildren<Card*>())
-        if (w->focusPolicy() != Qt::NoFocus) // a card that can be pressed
-            check(w);
-    if (checked)
-        *checked = count;
-    return unnamed;
-}
-
 TEST(AccessibleNames, EveryControlOnThePublicPagesHasAName) {
     test::AppHarness h;
     ASSERT_TRUE(h.start());
@@ -51,7 +21,7 @@ TEST(AccessibleNames, EveryControlOnThePublicPagesHasAName) {
         h.router().go(QString::fromUtf8(location));
         ASSERT_TRUE(h.page()) << location;
         int checked = 0;
-        EXPECT_EQ(unnamedControls(h.page(), &checked), QStringList()) << location;
+        EXPECT_EQ(test::unnamedControls(h.page(), &checked), QStringList()) << location;
         EXPECT_GE(checked, 2) << location;
     }
 }
@@ -61,10 +31,10 @@ TEST(AccessibleNames, EveryControlOnTheDashboardHasAName) {
     test::verifyEverySession(h, false);
     ASSERT_TRUE(test::startAtDashboard(h));
     int checked = 0;
-    EXPECT_EQ(unnamedControls(h.page(), &checked), QStringList());
+    EXPECT_EQ(test::unnamedControls(h.page(), &checked), QStringList());
     EXPECT_GE(checked, 6);
     h.router().push(QStringLiteral("/privacy"));
-    EXPECT_EQ(unnamedControls(h.page()), QStringList());
+    EXPECT_EQ(test::unnamedControls(h.page()), QStringList());
 }
 
 } // namespace

@@ -1,0 +1,225 @@
+#include "core/theme/Card.h"
+#include "core/theme/MessageBar.h"
+#include "core/ui/Router.h"
+#include "data/QuestionRepository.h"
+#include "data/providers/QuestionProviders.h"
+#include "features/questions/CategoryScreen.h"
+#include "features/questions/QuestionBankScreen.h"
+#include "tests/support/Accessibility.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestSupport.h"
+#include "tests/widget/home/HomeTestSupport.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// A signed-in candidate on a real server with the seeded bank.
+class QuestionBank : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.running()) << "panelwise-server did not start; it must be built with the tests";
+        ASSERT_TRUE(test::alignServerClock(h, server));
+        test::verifyEverySession(h, true);
+        ASSERT_TRUE(h.start());
+        h.passOpeningHold();
+        static std::atomic<int> counter{0};
+        const QString email =
+            s("bank.%1.%2@example.org").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
+        ASSERT_TRUE(test::signUp(h, email, s("correct-horse-1")));
+        ASSERT_TRUE(h.waitForPath(s("/dashboard")));
+    }
+
+    std::shared_ptr<QuestionRepository> repository() {
+        return h.app->container().read(questionRepositoryProvider);
+    }
+
+    // Opens `location` and waits until `ready` holds on the page.
+    void open(const QString& location) {
+        h.router().go(location);
+        ASSERT_TRUE(h.page());
+    }
+
+    // On the page shown now: pages beneath (or on their way out) have controls of the same names.
+    template <typename T> T* onPage(const QString& objectName) {
+        QWidget* page = h.page();
+        if (!page)
+            return nullptr;
+        if (auto* self = qobject_cast<T*>(page); self && page->objectName() == objectName)
+            return self;
+        return page->findChild<T*>(objectName);
+    }
+
+    bool waitFor(const QString& objectName) {
+        return test::waitUntil([&] { return onPage<QWidget>(objectName) != nullptr; }, 10000);
+    }
+
+    QStringList cardTexts(const char* section) {
+        QStringList texts;
+        for (Card* card : onPage<QWidget>(s(section))->findChildren<Card*>())
+            texts << card->subtitle();
+        return texts;
+    }
+
+    test::ServerProcess server{{s("--confirm-email"), s("off")}};
+    test::AppHarness h{server.baseUrl()};
+};
+
+TEST_F(QuestionBank, RepositoryReadsTheSeededBankWithItsFilters) {
+    const QList<CategorySummary> catalogue = test::await(repository()->catalogue(s("st3"), std::nullopt));
+    ASSERT_GE(catalogue.size(), 5);
+    int published = 0;
+    for (const CategorySummary& category : catalogue)
+        published += category.published;
+    EXPECT_GT(published, 20);
+
+    const CategorySummary& first = catalogue.first();
+    const QList<QuestionSummary> all =
+        test::await(repository()->list(s("st3"), first.number, std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_EQ(all.size(), first.published);
+    for (const char* format : {"knowledge", "experience", "scenario", "reflective"}) {
+        const QList<QuestionSummary> some =
+            test::await(repository()->list(s("st3"), first.number, s(format), std::nullopt, std::nullopt));
+        for (const QuestionSummary& q : some)
+            EXPECT_EQ(q.questionFormat, s(format));
+    }
+
+    ASSERT_FALSE(all.isEmpty());
+    const std::optional<QuestionDetail> detail = test::await(repository()->detail(all.first().id));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->summary.id, all.first().id);
+    EXPECT_GE(detail->expectedElements.size(), 4);
+    EXPECT_FALSE(test::await(repository()->detail(s("00000000-0000-4000-8000-000000000000"))));
+    const ModelAnswer answer = test::await(repository()->modelAnswer(all.first().id));
+    if (answer.access == ModelAnswerAccess::ok) {
+        EXPECT_TRUE(answer.answer);
+    }
+    EXPECT_FALSE(test::await(repository()->specialties()).isEmpty());
+}
+
+TEST_F(QuestionBank, BankScreenListsCategoriesAndReplacesItsLocationOnAChoice) {
+    // An unknown pathway shows the ST3 bank.
+    open(s("/practice?pathway=foundation"));
+    auto* screen = onPage<QuestionBankScreen>(s("questionBankScreen"));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->pathway(), s("st3"));
+    EXPECT_EQ(onPage<QComboBox>(s("pathwayChoice"))->currentText(), s("ST3 Specialty Training"));
+    ASSERT_TRUE(waitFor(s("questionsReadyLine")));
+    EXPECT_EQ(onPage<QLabel>(s("personalQuestionsTitle"))->text(), s("Questions from your CV and USPs"));
+    EXPECT_EQ(onPage<QPushButton>(s("buildPersonalButton"))->text(), s("Build"));
+    EXPECT_TRUE(onPage<QLabel>(s("questionsReadyLine"))->text().contains(s(" questions ready")));
+    const QStringList tiles = cardTexts("catalogueSection");
+    ASSERT_GE(tiles.size(), 5);
+    for (const QString& subtitle : tiles)
+        EXPECT_TRUE(subtitle.contains(s(" question"))) << subtitle.toStdString();
+    int checked = 0;
+    EXPECT_EQ(test::unnamedControls(h.page(), &checked), QStringList());
+    EXPECT_GE(checked, 7);
+
+    // A specialty loads once the list arrives; choosing it replaces the location.
+    auto* specialty = onPage<QComboBox>(s("specialtyChoice"));
+    ASSERT_TRUE(test::waitUntil([&] { return specialty->count() > 1; }, 10000));
+    EXPECT_EQ(specialty->itemText(0), s("All specialties"));
+    const QString code = specialty->itemData(1).toString();
+    specialty->activated(1);
+    EXPECT_EQ(h.location(), s("/practice?pathway=st3&specialty=") + code);
+    EXPECT_FALSE(h.router().canPop());
+    auto* pathway = onPage<QComboBox>(s("pathwayChoice"));
+    pathway->activated(pathway->findData(s("trust_grade")));
+    EXPECT_EQ(h.location(), s("/practice?pathway=trust_grade&specialty=") + code);
+}
+
+TEST_F(QuestionBank, BuildingPersonalQuestionsShowsWhatTheServerSaysAndComesBack) {
+    open(s("/practice"));
+    ASSERT_TRUE(waitFor(s("buildPersonalButton")));
+    test::click(onPage<QPushButton>(s("buildPersonalButton")));
+    // A second press cannot start a second build while the first runs.
+    EXPECT_FALSE(onPage<QPushButton>(s("buildPersonalButton")) &&
+                 onPage<QPushButton>(s("buildPersonalButton"))->isVisible());
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            MessageBar* bar = MessageBar::of(h.app);
+            return bar && !bar->text().isEmpty();
+        },
+        10000));
+    ASSERT_TRUE(waitFor(s("buildPersonalButton")));
+    EXPECT_FALSE(onPage<QuestionBankScreen>(s("questionBankScreen"))->building());
+}
+
+TEST_F(QuestionBank, CategoryScreenFiltersByTopicAndFormatAndOpensAQuestion) {
+    open(s("/practice"));
+    ASSERT_TRUE(waitFor(s("categoryTile_1")));
+    const QString name = onPage<Card>(s("categoryTile_1"))->title();
+    test::click(onPage<Card>(s("categoryTile_1")));
+    EXPECT_EQ(h.location(), s("/practice/st3/1"));
+    ASSERT_TRUE(h.router().canPop());
+    auto* screen = onPage<CategoryScreen>(s("categoryScreen"));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return onPage<QLabel>(s("appBarTitle"))->text() == name; }, 10000));
+    EXPECT_EQ(onPage<QLabel>(s("categoryPathway"))->text(), s("ST3 Specialty Training"));
+    EXPECT_TRUE(onPage<QLabel>(s("categoryEmphasis"))->text().contains(s(" for this pathway. ")));
+    ASSERT_TRUE(test::waitUntil([&] { return !cardTexts("questionSection").isEmpty(); }, 10000));
+
+    // A format chip narrows the list; pressed again it lets every type back.
+    const int everything = static_cast<int>(cardTexts("questionSection").size());
+    test::click(onPage<QPushButton>(s("formatChip_scenario")));
+    EXPECT_EQ(screen->format(), s("scenario"));
+    ASSERT_TRUE(test::waitUntil([&] { return !onPage<QWidget>(s("questionsSpinner")); }, 10000));
+    for (const QString& subtitle : cardTexts("questionSection"))
+        EXPECT_TRUE(subtitle.startsWith(s("Scenario \u00B7 "))) << subtitle.toStdString();
+    test::click(onPage<QPushButton>(s("formatChip_scenario")));
+    EXPECT_FALSE(screen->format());
+    ASSERT_TRUE(test::waitUntil([&] { return cardTexts("questionSection").size() == everything; }, 10000));
+
+    // A topic chip narrows to that topic; "All topics" clears it.
+    if (QPushButton* topic = [&]() -> QPushButton* {
+            for (auto* chip : screen->findChildren<QPushButton*>())
+                if (chip->objectName().startsWith(s("topicChip_")) &&
+                    chip->objectName() != s("topicChip_all"))
+                    return chip;
+            return nullptr;
+        }()) {
+        const QString code = topic->objectName().mid(10);
+        test::click(topic);
+        EXPECT_EQ(screen->topic(), code);
+        test::click(onPage<QPushButton>(s("topicChip_all")));
+        EXPECT_FALSE(screen->topic());
+    }
+    // Rebuilt chips are shown from the event loop.
+    int checked = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            test::unnamedControls(h.page(), &checked);
+            return checked >= 8;
+        },
+        2000));
+    EXPECT_EQ(test::unnamedControls(h.page()), QStringList());
+
+    ASSERT_TRUE(test::waitUntil([&] { return !cardTexts("questionSection").isEmpty(); }, 10000));
+    Card* first = onPage<QWidget>(s("questionSection"))->findChildren<Card*>().first();
+    test::click(first);
+    EXPECT_TRUE(h.location().startsWith(s("/questions/")));
+}
+
+TEST_F(QuestionBank, ACategoryThatIsNotANumberOpensTheFirst) {
+    open(s("/practice/st3/abc"));
+    ASSERT_TRUE(onPage<CategoryScreen>(s("categoryScreen")));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return onPage<QLabel>(s("appBarTitle"))->text() != s("Category 1"); }, 10000));
+    const QList<CategorySummary> catalogue = test::await(repository()->catalogue(s("st3"), std::nullopt));
+    EXPECT_EQ(onPage<QLabel>(s("appBarTitle"))->text(), catalogue.first().name);
+}
+
+} // namespace
