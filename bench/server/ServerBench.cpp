@@ -36,6 +36,14 @@ struct Fixture {
     }
 };
 
+// Each client thread keeps its own connection. A POST goes out as a header write and a body
+// write: without TCP_NODELAY the body waits for the server's delayed acknowledgement, and every
+// figure would measure that wait.
+void keepAliveWithoutDelay(httplib::Client& client) {
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+}
+
 Fixture& fixture() {
     static Fixture instance;
     return instance;
@@ -45,10 +53,7 @@ Fixture& fixture() {
 void signIn(benchmark::State& state) {
     Fixture& f = fixture();
     httplib::Client client(f.server.baseUrl());
-    client.set_keep_alive(true);
-    // A POST goes out as a header write and a body write: without this the body waits for the
-    // server's delayed acknowledgement, and every figure measures that wait.
-    client.set_tcp_nodelay(true);
+    keepAliveWithoutDelay(client);
     const std::string body = json{{"email", kEmail}, {"password", kPassword}}.dump();
     for (auto _ : state) {
         const auto reply = client.Post("/auth/v1/token?grant_type=password", {{"apikey", PANELWISE_ANON_KEY}},
@@ -59,19 +64,16 @@ void signIn(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+const char* const kReadPath = "/rest/v1/candidate_usps?select=id,domain,statement,status,priority"
+                              "&status=neq.rejected&order=created_at.asc";
+
 void tableRead(benchmark::State& state) {
     Fixture& f = fixture();
     httplib::Client client(f.server.baseUrl());
-    client.set_keep_alive(true);
-    // A POST goes out as a header write and a body write: without this the body waits for the
-    // server's delayed acknowledgement, and every figure measures that wait.
-    client.set_tcp_nodelay(true);
+    keepAliveWithoutDelay(client);
     const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + f.token}};
     for (auto _ : state) {
-        const auto reply = client.Get("/rest/v1/"
-                                      "candidate_usps?select=id,domain,statement,status,priority&status=neq."
-                                      "rejected&order=created_at.asc",
-                                      headers);
+        const auto reply = client.Get(kReadPath, headers);
         if (!reply || reply->status != 200)
             state.SkipWithError("read failed");
     }
@@ -82,10 +84,7 @@ void tableRead(benchmark::State& state) {
 void tableWrite(benchmark::State& state) {
     Fixture& f = fixture();
     httplib::Client client(f.server.baseUrl());
-    client.set_keep_alive(true);
-    // A POST goes out as a header write and a body write: without this the body waits for the
-    // server's delayed acknowledgement, and every figure measures that wait.
-    client.set_tcp_nodelay(true);
+    keepAliveWithoutDelay(client);
     const httplib::Headers headers{{"apikey", PANELWISE_ANON_KEY}, {"Authorization", "Bearer " + f.token}};
     const std::string body = json{
         {"statement", "Benchmark strength"},

@@ -68,9 +68,9 @@ json otpSend(FunctionCall& call) {
                                    {caller.userId, now - kSendWindow});
         if (intOf(sent.front()[0]) >= kSendsPerWindow)
             throw ApiError::function(429, "rate_limited");
-        db.execute("INSERT OR REPLACE INTO otp_codes (session_id, user_id, purpose, code_hash, created_at, "
-                   "attempts, "
-                   "dead) VALUES (?, ?, ?, ?, ?, 0, 0)",
+        db.execute("INSERT OR REPLACE INTO otp_codes "
+                   "(session_id, user_id, purpose, code_hash, created_at, attempts, dead) "
+                   "VALUES (?, ?, ?, ?, ?, 0, 0)",
                    {caller.sessionId, caller.userId, purpose, codeHash, now});
         sendId =
             intOf(db.query("INSERT INTO otp_sends (user_id, session_id, at) VALUES (?, ?, ?) RETURNING rowid",
