@@ -6,6 +6,7 @@
 #include "core/ui/Router.h"
 #include "features/questions/CategoryScreen.h"
 #include "features/questions/QuestionBankScreen.h"
+#include "features/questions/QuestionDetailScreen.h"
 
 void registerQuestionScreens(Router& router, Container& container) {
     Router* r = &router;
@@ -20,4 +21,7 @@ void registerQuestionScreens(Router& router, Container& container) {
                                       categoryNumberFrom(match.params.value(QStringLiteral("category"))),
                                       location.queryValue(QStringLiteral("specialty")));
         });
+    router.setScreen(Routes::questionPattern, [r, c](const RouteMatch& match, const Location&) {
+        return new QuestionDetailScreen(*r, *c, match.params.value(QStringLiteral("id")));
+    });
 }

@@ -1,6 +1,7 @@
 #include "domain/questions/BankRecords.h"
 #include "core/router/Routes.h"
 #include "domain/common/JsonRead.h"
+#include "domain/questions/MemoryAid.h"
 #include "domain/questions/Pathway.h"
 #include "domain/questions/Vocabulary.h"
 
@@ -109,6 +110,39 @@ TEST(BankVocabulary, LabelsAndRoutes) {
     EXPECT_EQ(Routes::practiceCategory(s("st3"), 4, s("a&b")), s("/practice/st3/4?specialty=a%26b"));
     EXPECT_EQ(Routes::question(s("a/b")), s("/questions/a%2Fb"));
     EXPECT_EQ(Routes::interview(s("mock"), s("st3")), s("/interview/mock?pathway=st3"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MemoryAid, ParsesOnlyAWellFormedAid) {
+    const std::optional<MemoryAid> star = MemoryAid::tryParse(json(
+        R"({"word":"STAR","basis":"STAR","letters":[{"cue":"Situation","covered":true},{"cue":"Task","covered":"true"},{"cue":"Action","covered":true},{"cue":"Result"}]})"));
+    ASSERT_TRUE(star);
+    EXPECT_EQ(star->letters.size(), 4);
+    EXPECT_EQ(star->letters[1].letter, s("T"));
+    EXPECT_FALSE(star->letters[1].covered); // the text "true" is not the literal
+    EXPECT_FALSE(star->everyLetterCovered());
+    EXPECT_EQ(star->spokenWord(), s("Mnemonic S T A R"));
+    EXPECT_EQ(star->basis, s("STAR"));
+
+    const std::vector<std::pair<const char*, const char*>> dropped{
+        {"one letter short", R"({"word":"ABC","letters":[{"cue":"a"},{"cue":"b"}]})"},
+        {"empty word and letters", R"({"word":"","letters":[]})"},
+        {"a cue that is a number", R"({"word":"AB","letters":[{"cue":"a"},{"cue":2}]})"},
+        {"letters not a list", R"({"word":"A","letters":{"cue":"a"}})"},
+        {"word not a text", R"({"word":1,"letters":[{"cue":"a"}]})"},
+    };
+    for (const auto& [name, text] : dropped)
+        EXPECT_FALSE(MemoryAid::tryParse(json(text))) << name;
+    EXPECT_FALSE(MemoryAid::tryParse(QJsonValue(s("STAR"))));
+    // A basis of the wrong type breaks the reading of the assessment that carries the aid.
+    EXPECT_THROW(MemoryAid::tryParse(json(R"({"word":"A","basis":3,"letters":[{"cue":"a"}]})")), ReadError);
+    const std::optional<MemoryAid> all = MemoryAid::tryParse(
+        json(R"({"word":"AB","letters":[{"cue":"a","covered":true},{"cue":"b","covered":true}]})"));
+    ASSERT_TRUE(all);
+    EXPECT_TRUE(all->everyLetterCovered());
 }
 
 } // namespace

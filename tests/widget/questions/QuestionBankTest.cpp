@@ -1,3 +1,5 @@
+#include "components/ReportDialog.h"
+#include "core/router/Routes.h"
 #include "core/theme/Card.h"
 #include "core/theme/MessageBar.h"
 #include "core/ui/Router.h"
@@ -5,6 +7,7 @@
 #include "data/providers/QuestionProviders.h"
 #include "features/questions/CategoryScreen.h"
 #include "features/questions/QuestionBankScreen.h"
+#include "features/questions/QuestionDetailScreen.h"
 #include "tests/support/Accessibility.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/ServerProcess.h"
@@ -12,9 +15,12 @@
 #include "tests/widget/home/HomeTestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
@@ -220,6 +226,105 @@ TEST_F(QuestionBank, ACategoryThatIsNotANumberOpensTheFirst) {
         test::waitUntil([&] { return onPage<QLabel>(s("appBarTitle"))->text() != s("Category 1"); }, 10000));
     const QList<CategorySummary> catalogue = test::await(repository()->catalogue(s("st3"), std::nullopt));
     EXPECT_EQ(onPage<QLabel>(s("appBarTitle"))->text(), catalogue.first().name);
+}
+
+// A published question of the seeded bank that has a model answer.
+QuestionSummary questionWithModelAnswer(QuestionRepository& repository) {
+    for (const CategorySummary& category : test::await(repository.catalogue(s("st3"), std::nullopt)))
+        for (const QuestionSummary& q : test::await(
+                 repository.list(s("st3"), category.number, std::nullopt, std::nullopt, std::nullopt)))
+            if (test::await(repository.modelAnswer(q.id)).access == ModelAnswerAccess::ok)
+                return q;
+    return {};
+}
+
+TEST_F(QuestionBank, DetailShowsTheQuestionAndRevealsTheModelAnswerOnRequest) {
+    const QuestionSummary question = questionWithModelAnswer(*repository());
+    ASSERT_FALSE(question.id.isEmpty());
+    open(Routes::question(question.id));
+    auto* screen = onPage<QuestionDetailScreen>(s("questionDetailScreen"));
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitFor(s("detailQuestionText")));
+    EXPECT_EQ(onPage<QLabel>(s("detailQuestionText"))->text(), question.questionText);
+    EXPECT_TRUE(onPage<QLabel>(s("detailFooter"))->text().startsWith(question.code));
+    QStringList bullets;
+    for (QLabel* line : screen->findChildren<QLabel*>(s("bulletLine")))
+        bullets << line->text();
+    EXPECT_GE(bullets.size(), 4);
+    for (const QString& line : bullets)
+        EXPECT_TRUE(line.startsWith(s("\u2022  "))) << line.toStdString();
+    auto* report = onPage<QPushButton>(s("reportButton"));
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->accessibleName(), s("Report this question"));
+
+    // Hidden until asked for, then shown with its closing note; there is no way to hide it again.
+    ASSERT_TRUE(waitFor(s("showModelAnswerButton")));
+    EXPECT_FALSE(onPage<QLabel>(s("modelAnswerText")));
+    test::click(onPage<QPushButton>(s("showModelAnswerButton")));
+    EXPECT_TRUE(screen->modelAnswerRevealed());
+    ASSERT_TRUE(waitFor(s("modelAnswerText")));
+    EXPECT_FALSE(onPage<QLabel>(s("modelAnswerText"))->text().isEmpty());
+    EXPECT_TRUE(onPage<QLabel>(s("modelAnswerNote")));
+    EXPECT_FALSE(onPage<QPushButton>(s("showModelAnswerButton")) &&
+                 onPage<QPushButton>(s("showModelAnswerButton"))->isVisible());
+    int checked = 0;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            test::unnamedControls(h.page(), &checked);
+            return checked >= 3;
+        },
+        2000));
+    EXPECT_EQ(test::unnamedControls(h.page()), QStringList());
+
+    test::click(onPage<QPushButton>(s("practiseButton")));
+    EXPECT_EQ(h.location(), Routes::questionPractise(question.id));
+}
+
+TEST_F(QuestionBank, AQuestionThatDoesNotExistIsUnavailableWithoutAReportButton) {
+    open(Routes::question(s("00000000-0000-4000-8000-000000000000")));
+    ASSERT_TRUE(waitFor(s("detailUnavailable")));
+    EXPECT_EQ(onPage<QLabel>(s("detailUnavailable"))->text(), s("This question is not available."));
+    EXPECT_FALSE(onPage<QPushButton>(s("reportButton")));
+}
+
+TEST_F(QuestionBank, ReportingAQuestionNeedsAReasonAndReachesSupport) {
+    const QList<CategorySummary> catalogue = test::await(repository()->catalogue(s("st3"), std::nullopt));
+    const QuestionSummary question = test::await(repository()->list(s("st3"), catalogue.first().number,
+                                                                    std::nullopt, std::nullopt, std::nullopt))
+                                         .first();
+    open(Routes::question(question.id));
+    ASSERT_TRUE(waitFor(s("reportButton")));
+    test::click(onPage<QPushButton>(s("reportButton")));
+    ReportDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            dialog = h.find<ReportDialog>(s("reportDialog"));
+            return dialog && dialog->isVisible();
+        },
+        2000));
+    EXPECT_EQ(dialog->windowTitle(), s("Report this question"));
+    auto* send = dialog->findChild<QPushButton*>(s("sendReportButton"));
+    // A comment alone is not enough: a reason must be chosen.
+    dialog->findChild<QPlainTextEdit*>(s("reportComment"))->setPlainText(s("   The dose is out of date.  "));
+    EXPECT_FALSE(send->isEnabled());
+    dialog->findChild<QComboBox*>(s("reportReason"))->setCurrentIndex(1);
+    ASSERT_TRUE(send->isEnabled());
+    const qsizetype before = server.mail().size();
+    test::click(send);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !h.find<ReportDialog>(s("reportDialog")) || !dialog->isVisible(); }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            MessageBar* bar = MessageBar::of(h.app);
+            return bar && bar->text() == s("Report sent. We may reply by email.");
+        },
+        5000));
+    const QJsonArray mail = server.mail();
+    ASSERT_EQ(mail.size(), before + 1);
+    const QString body = mail.first().toObject().value(s("body")).toString();
+    EXPECT_TRUE(body.contains(s("Question ") + question.code)) << body.toStdString();
+    EXPECT_TRUE(body.contains(s("The dose is out of date."))) << body.toStdString();
+    EXPECT_TRUE(mail.first().toObject().value(s("subject")).toString().contains(s("wrong")));
 }
 
 } // namespace

@@ -1,0 +1,7 @@
+#include "data/providers/ReportProviders.h"
+
+#include "data/ReportRepository.h"
+#include "data/providers/CoreProviders.h"
+
+const Provider<ReportRepository> reportRepositoryProvider{
+    [](Container& c) { return std::make_shared<ReportRepository>(c.read(backendClientProvider)); }};
