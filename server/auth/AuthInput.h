@@ -1,4 +1,5 @@
 #pragma once
+#include "common/AccountLimits.h"
 #include "core/ApiError.h"
 
 #include <nlohmann/json.hpp>
@@ -8,7 +9,8 @@
 // `validation_failed`, or 422 `weak_password` for a password under the policy.
 namespace authinput {
 
-constexpr int kMinPasswordLength = 10;
+// The app's forms apply the same length, from the same place.
+constexpr int kMinPasswordLength = panelwise::kMinimumPasswordLength;
 
 struct Credentials {
     std::string email;
