@@ -5,3 +5,6 @@
 class ReportRepository;
 
 extern const Provider<ReportRepository> reportRepositoryProvider;
+
+class AnswerFeedbackRepository;
+extern const Provider<AnswerFeedbackRepository> answerFeedbackRepositoryProvider;

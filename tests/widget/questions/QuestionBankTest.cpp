@@ -1,10 +1,13 @@
+#include "backend/BackendClient.h"
 #include "components/ReportDialog.h"
 #include "core/router/Routes.h"
 #include "core/theme/Card.h"
 #include "core/theme/MessageBar.h"
 #include "core/ui/Router.h"
+#include "data/AnswerFeedbackRepository.h"
 #include "data/QuestionRepository.h"
 #include "data/providers/QuestionProviders.h"
+#include "data/providers/ReportProviders.h"
 #include "features/questions/CategoryScreen.h"
 #include "features/questions/QuestionBankScreen.h"
 #include "features/questions/QuestionDetailScreen.h"
@@ -325,6 +328,20 @@ TEST_F(QuestionBank, ReportingAQuestionNeedsAReasonAndReachesSupport) {
     EXPECT_TRUE(body.contains(s("Question ") + question.code)) << body.toStdString();
     EXPECT_TRUE(body.contains(s("The dose is out of date."))) << body.toStdString();
     EXPECT_TRUE(mail.first().toObject().value(s("subject")).toString().contains(s("wrong")));
+}
+
+TEST_F(QuestionBank, AnswerFeedbackConsentIsAskedOfEachUserOnce) {
+    auto consent = h.app->container().read(answerFeedbackRepositoryProvider);
+    EXPECT_FALSE(test::await(consent->agreed()));
+    test::await(consent->agree());
+    EXPECT_TRUE(test::await(consent->agreed()));
+
+    // Another user on the same installation is asked again.
+    test::await(h.client()->signOut());
+    EXPECT_FALSE(test::await(consent->agreed())) << "nobody is signed in";
+    ASSERT_TRUE(test::signUp(h, s("second.%1@example.org").arg(QDateTime::currentMSecsSinceEpoch()),
+                             s("correct-horse-2")));
+    EXPECT_FALSE(test::await(consent->agreed()));
 }
 
 } // namespace
