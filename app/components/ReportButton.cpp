@@ -2,9 +2,8 @@
 
 #include "components/ReportDialog.h"
 #include "core/theme/DialogService.h"
+#include "core/theme/Icons.h"
 #include "data/providers/ReportProviders.h"
-
-#include <QStyle>
 
 namespace {
 QCoro::Task<void> runDialog(std::shared_ptr<DialogService> dialogs, ReportDialog* dialog) {
@@ -15,7 +14,7 @@ QCoro::Task<void> runDialog(std::shared_ptr<DialogService> dialogs, ReportDialog
 ReportButton::ReportButton(Container& container, ReportSubject subject, bool compact, QWidget* parent)
     : QPushButton(parent), m_container(container), m_subject(std::move(subject)) {
     setObjectName(QStringLiteral("reportButton"));
-    setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    setIcon(Icons::flag());
     setAccessibleName(m_subject.label);
     setToolTip(m_subject.label);
     setCursor(Qt::PointingHandCursor);

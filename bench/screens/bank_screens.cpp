@@ -1,6 +1,7 @@
 // Prints, for the question bank screen and the largest category of each pathway: the time from
 // navigation to the first painted list, and the longest stall of the event loop meanwhile (how long
 // the window could not answer the user). Run by hand: build/bench/screens/bank_screens [rounds]
+// With --shots DIR it instead saves pictures of the category and question detail screens.
 #include "core/theme/Card.h"
 #include "core/ui/Router.h"
 #include "data/QuestionRepository.h"
@@ -84,8 +85,8 @@ void report(const char* what, std::vector<Sample> samples) {
     };
     const auto [firstMedian, firstMax] = pick(&Sample::firstListMs);
     const auto [stallMedian, stallMax] = pick(&Sample::stallMs);
-    std::printf("%-40s first list %7.1f ms (max %7.1f)   longest stall %6.1f ms (max %6.1f)\n", what, firstMedian,
-                firstMax, stallMedian, stallMax);
+    std::printf("%-40s first list %7.1f ms (max %7.1f)   longest stall %6.1f ms (max %6.1f)\n", what,
+                firstMedian, firstMax, stallMedian, stallMax);
 }
 
 } // namespace
@@ -94,7 +95,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const bool shots = argc > 2 && QByteArray(argv[1]) == "--shots";
+    const int rounds = !shots && argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     test::ServerProcess server{{QStringLiteral("--confirm-email"), QStringLiteral("off")}};
     if (!server.running()) {
         std::fprintf(stderr, "bank_screens: panelwise-server did not start\n");
@@ -111,9 +113,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     StallMeter meter;
+    if (shots) {
+        const QString dir = QString::fromLocal8Bit(argv[2]);
+        h.window.show();
+        measure(h, QStringLiteral("/practice?pathway=st3"), QStringLiteral("catalogueSection"), meter);
+        measure(h, QStringLiteral("/practice/st3/4"), QStringLiteral("questionSection"), meter);
+        test::waitUntil([] { return false; }, 500);
+        h.window.grab().save(dir + QStringLiteral("/category.png"));
+        QWidget* list = h.page()->findChild<QWidget*>(QStringLiteral("questionSection"));
+        test::click(list->findChildren<Card*>().first());
+        test::waitUntil(
+            [&] { return h.page()->findChild<QWidget*>(QStringLiteral("showModelAnswerButton")); }, 5000);
+        test::waitUntil([] { return false; }, 500);
+        h.window.grab().save(dir + QStringLiteral("/question.png"));
+        return 0;
+    }
     std::vector<Sample> bank;
     for (int i = 0; i < rounds; ++i)
-        bank.push_back(measure(h, QStringLiteral("/practice?pathway=st3"), QStringLiteral("catalogueSection"), meter));
+        bank.push_back(
+            measure(h, QStringLiteral("/practice?pathway=st3"), QStringLiteral("catalogueSection"), meter));
     report("question bank (st3)", bank);
 
     auto repository = h.app->container().read(questionRepositoryProvider);
@@ -127,8 +145,11 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i)
             category.push_back(measure(h, QStringLiteral("/practice/%1/%2").arg(code).arg(largest.number),
                                        QStringLiteral("questionSection"), meter));
-        const QByteArray label =
-            QStringLiteral("category %1/%2 (%3 questions)").arg(code).arg(largest.number).arg(largest.published).toUtf8();
+        const QByteArray label = QStringLiteral("category %1/%2 (%3 questions)")
+                                     .arg(code)
+                                     .arg(largest.number)
+                                     .arg(largest.published)
+                                     .toUtf8();
         report(label.constData(), category);
     }
     return 0;

@@ -47,6 +47,18 @@ QIcon account() {
     });
 }
 
+QIcon flag() {
+    return drawn([](QPainter& p) {
+        p.drawLine(QPointF(13, 6), QPointF(13, 43));
+        QPainterPath cloth;
+        cloth.moveTo(13, 8);
+        cloth.cubicTo(21, 3, 27, 13, 37, 8);
+        cloth.lineTo(37, 26);
+        cloth.cubicTo(27, 31, 21, 21, 13, 26);
+        p.drawPath(cloth);
+    });
+}
+
 QIcon person() {
     return drawn([](QPainter& p) { figure(p, 24, 1.0); });
 }

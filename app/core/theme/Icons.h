@@ -6,6 +6,7 @@
 // have nothing fitting.
 namespace Icons {
 QIcon account(); // a person in a circle
+QIcon flag();    // an outlined flag (reporting)
 QIcon person();  // one person
 QIcon group();   // three people
 QIcon refresh(); // a circular arrow
