@@ -1,0 +1,62 @@
+#include "components/MemoryAidView.h"
+#include "components/ReportDialog.h"
+#include "data/ReportRepository.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+MemoryAid aid(const char* json) {
+    return *MemoryAid::tryParse(QJsonDocument::fromJson(QByteArray(json)).object());
+}
+
+TEST(MemoryAidView, SpeaksEachLetterAsOnePhraseAndClosesWithWhatWasCovered) {
+    const MemoryAidView partly(aid(
+        R"({"word":"SBAR","basis":"SBAR","letters":[{"cue":"Situation","covered":true},{"cue":"Background","covered":true},{"cue":"Assessment"},{"cue":"Recommendation","covered":true}]})"));
+    EXPECT_EQ(partly.findChild<QLabel*>(s("memoryAidWord"))->accessibleName(), s("Mnemonic S B A R"));
+    EXPECT_TRUE(partly.findChild<QLabel*>(s("memoryAidBasis")));
+    EXPECT_EQ(partly.findChild<QWidget*>(s("memoryLetter_0"))->accessibleName(),
+              s("S: Situation. Covered in your answer"));
+    EXPECT_EQ(partly.findChild<QWidget*>(s("memoryLetter_2"))->accessibleName(),
+              s("A: Assessment. Not in your answer"));
+    EXPECT_EQ(partly.findChild<QLabel*>(s("memoryAidClosing"))->text(),
+              s("Ticked letters were in your answer. Add the others next time."));
+
+    const MemoryAidView whole(
+        aid(R"({"word":"AB","letters":[{"cue":"a","covered":true},{"cue":"b","covered":true}]})"));
+    EXPECT_FALSE(whole.findChild<QLabel*>(s("memoryAidBasis")));
+    EXPECT_EQ(whole.findChild<QLabel*>(s("memoryAidClosing"))->text(),
+              s("Your answer covered every letter."));
+}
+
+TEST(ReportDialog, KeyboardAloneChoosesAReasonAndEscapeCloses) {
+    // Nothing is sent in this test: the repository's client is never reached.
+    ReportDialog dialog(std::make_shared<ReportRepository>(nullptr),
+                        ReportSubject{s("Question X"), s("Why?"), QString(), s("Report this question")});
+    dialog.show();
+    auto* reason = dialog.findChild<QComboBox*>(s("reportReason"));
+    auto* send = dialog.findChild<QPushButton*>(s("sendReportButton"));
+    EXPECT_EQ(reason->count(), 4);
+    EXPECT_EQ(reason->itemText(0), s("Offensive or inappropriate"));
+    EXPECT_FALSE(send->isEnabled());
+    reason->setFocus();
+    QTest::keyClick(reason, Qt::Key_Down);
+    EXPECT_GE(reason->currentIndex(), 0);
+    EXPECT_TRUE(send->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
