@@ -41,7 +41,6 @@ template <typename Action> auto guardFailures(Action action) -> decltype(action(
 }
 
 // Awaits a request that has already started and rethrows its failure as the AppFailure of its kind.
-template <typename T>
-QCoro::Task<T> guarded(QCoro::Task<T> request) {
+template <typename T> QCoro::Task<T> guarded(QCoro::Task<T> request) {
     return guardFailures([r = std::move(request)]() mutable { return std::move(r); });
 }

@@ -33,7 +33,8 @@ QString resetPasswordFor(const QString& email);
 // "/practice?pathway=…", with "&specialty=…" when one is chosen.
 QString practiceFor(const QString& pathway, const std::optional<QString>& specialty = std::nullopt);
 // "/practice/<pathway>/<number>", with "?specialty=…" when one is chosen.
-QString practiceCategory(const QString& pathway, int number, const std::optional<QString>& specialty = std::nullopt);
+QString practiceCategory(const QString& pathway, int number,
+                         const std::optional<QString>& specialty = std::nullopt);
 // "/questions/<id>" and "/questions/<id>/practise".
 QString question(const QString& id);
 QString questionPractise(const QString& id);

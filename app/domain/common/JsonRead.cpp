@@ -10,7 +10,9 @@ namespace {
     throw ReadError(QStringLiteral("'%1' is not %2").arg(key, QString::fromLatin1(wanted)));
 }
 
-bool absent(const QJsonValue& value) { return value.isNull() || value.isUndefined(); }
+bool absent(const QJsonValue& value) {
+    return value.isNull() || value.isUndefined();
+}
 
 QList<QJsonObject> objectsOf(const QJsonArray& array, const QString& what) {
     QList<QJsonObject> objects;

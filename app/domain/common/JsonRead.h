@@ -11,7 +11,7 @@
 // A reply that breaks a reading rule. It fails the whole reply; the repositories' guard reports it
 // like any other reply the app cannot use.
 class ReadError : public std::runtime_error {
-public:
+  public:
     explicit ReadError(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 

@@ -3,6 +3,7 @@
 #include "domain/common/JsonRead.h"
 
 Pathway Pathway::fromJson(const QJsonObject& row) {
-    return Pathway{JsonRead::requiredText(row, QStringLiteral("code")), JsonRead::textOr(row, QStringLiteral("name")),
+    return Pathway{JsonRead::requiredText(row, QStringLiteral("code")),
+                   JsonRead::textOr(row, QStringLiteral("name")),
                    JsonRead::textOr(row, QStringLiteral("description"))};
 }
