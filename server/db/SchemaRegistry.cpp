@@ -8,6 +8,7 @@ SchemaRegistry SchemaRegistry::standard() {
     tables::addReferenceTables(registry);
     tables::addCandidateTables(registry);
     tables::addBankTables(registry);
+    tables::addPracticeTables(registry);
     return registry;
 }
 

@@ -8,5 +8,6 @@ FunctionRegistry FunctionRegistry::standard() {
     functions::addSecondStepFunctions(registry);
     functions::addAccountFunctions(registry);
     functions::addFeedbackFunctions(registry);
+    functions::addPracticeFunctions(registry);
     return registry;
 }

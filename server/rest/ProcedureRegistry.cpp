@@ -8,5 +8,6 @@ ProcedureRegistry ProcedureRegistry::standard() {
     procedures::addSessionProcedures(registry);
     procedures::addConsentProcedures(registry);
     procedures::addBankProcedures(registry);
+    procedures::addPracticeProcedures(registry);
     return registry;
 }

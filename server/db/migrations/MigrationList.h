@@ -7,4 +7,5 @@ Migration m001Auth();
 Migration m002CandidateData();
 Migration m003Storage();
 Migration m004QuestionBank();
+Migration m005Practice();
 } // namespace migrations

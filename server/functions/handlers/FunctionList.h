@@ -6,4 +6,5 @@ namespace functions {
 void addSecondStepFunctions(FunctionRegistry& registry);
 void addAccountFunctions(FunctionRegistry& registry);
 void addFeedbackFunctions(FunctionRegistry& registry);
+void addPracticeFunctions(FunctionRegistry& registry);
 } // namespace functions

@@ -6,4 +6,5 @@ namespace procedures {
 void addSessionProcedures(ProcedureRegistry& registry);
 void addConsentProcedures(ProcedureRegistry& registry);
 void addBankProcedures(ProcedureRegistry& registry);
+void addPracticeProcedures(ProcedureRegistry& registry);
 } // namespace procedures

@@ -46,16 +46,18 @@ TEST(RegistryTest, TheServersRegistriesHoldEachNameOnce) {
     const Case cases[] = {
         {"functions",
          FunctionRegistry::standard().names(),
-         {"delete-account", "otp-send", "otp-verify", "report-feedback"}},
+         {"delete-account", "otp-send", "otp-verify", "practice-turn", "report-feedback"}},
         {"procedures",
          ProcedureRegistry::standard().names(),
-         {"list_questions", "my_model_answer", "my_session_status", "question_catalogue", "question_detail",
-          "record_answer_feedback_consent", "record_consent"}},
+         {"abandon_interview", "heartbeat_interview_lock", "interview_history", "interview_report",
+          "list_questions", "my_model_answer", "my_session_status", "question_catalogue", "question_detail",
+          "record_answer_feedback_consent", "record_consent", "start_mock", "start_practice"}},
         {"tables",
          SchemaRegistry::standard().tableNames(),
          {"candidate_cv_documents", "candidate_job_applications", "candidate_job_documents",
           "candidate_professional_profiles", "candidate_usps", "interview_categories", "interview_pathways",
-          "personalised_model_answers", "personalised_question_bank", "profiles", "specialties"}},
+          "interview_sessions", "personalised_model_answers", "personalised_question_bank", "profiles",
+          "specialties"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.names, c.expected) << c.what;
