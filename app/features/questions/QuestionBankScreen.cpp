@@ -120,6 +120,11 @@ void QuestionBankScreen::showCatalogue() {
         m_catalogueRows->addWidget(Widgets::label(QStringLiteral("Could not load the question bank."),
                                                   QStringLiteral("body"), QStringLiteral("catalogueError"),
                                                   m_catalogueSection));
+        auto* retry = Widgets::button(QStringLiteral("retryButton"), QStringLiteral("Try again"),
+                                      Widgets::ButtonRole::Text, m_catalogueSection);
+        connect(retry, &QPushButton::clicked, this,
+                [this] { m_container.invalidate(catalogueProvider, m_key); });
+        m_catalogueRows->addWidget(retry, 0, Qt::AlignLeft);
         return;
     }
     const QList<CategorySummary> categories = m_catalogue.data().value_or(QList<CategorySummary>());

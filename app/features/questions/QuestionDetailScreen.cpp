@@ -87,6 +87,10 @@ void QuestionDetailScreen::showDetail() {
     };
     if (m_detail.error()) {
         centred(QStringLiteral("Could not load this question."), QStringLiteral("detailError"));
+        auto* retry = Widgets::button(QStringLiteral("retryButton"), QStringLiteral("Try again"),
+                                      Widgets::ButtonRole::Text);
+        connect(retry, &QPushButton::clicked, this, [this] { m_container.invalidate(detailProvider, m_id); });
+        m_body->addWidget(retry, 0, Qt::AlignHCenter);
         return;
     }
     const std::optional<QuestionDetail> detail = m_detail.data().value_or(std::nullopt);

@@ -1,7 +1,12 @@
 #include "components/MemoryAidView.h"
 #include "components/ReportDialog.h"
+#include "core/ui/Router.h"
 #include "data/ReportRepository.h"
+#include "data/providers/QuestionProviders.h"
+#include "domain/common/JsonRead.h"
+#include "tests/support/AppHarness.h"
 #include "tests/support/TestSupport.h"
+#include "tests/widget/home/HomeTestSupport.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -57,6 +62,51 @@ TEST(ReportDialog, KeyboardAloneChoosesAReasonAndEscapeCloses) {
     EXPECT_TRUE(send->isEnabled());
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+// A backend that cannot be reached, and a reply that breaks the reading rules: each screen says
+// so in its own words and offers to try again, which asks once more.
+TEST(BankFailures, EachScreenSaysWhatFailedAndTriesAgainOnRequest) {
+    test::AppHarness h; // nothing listens at the backend address
+    int malformed = 0;
+    h.app->container().overrideWith(
+        questionsProvider, std::function<QCoro::Task<QList<QuestionSummary>>(Container&, QuestionsKey)>(
+                               [&malformed](Container&, QuestionsKey) -> QCoro::Task<QList<QuestionSummary>> {
+                                   ++malformed;
+                                   throw ReadError(QStringLiteral("a list entry is not an object"));
+                                   co_return QList<QuestionSummary>();
+                               }));
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+    struct Case {
+        const char* location;
+        const char* error;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"/practice", "catalogueError", "Could not load the question bank."},
+        {"/practice/st3/2", "questionsError", "Could not load questions."},
+        {"/questions/q-1", "detailError", "Could not load this question."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        h.router().go(s(c.location));
+        QLabel* error = nullptr;
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                error = h.page()->findChild<QLabel*>(s(c.error));
+                return error != nullptr;
+            },
+            10000));
+        EXPECT_EQ(error->text(), s(c.text));
+        auto* retry = h.page()->findChild<QPushButton*>(s("retryButton"));
+        ASSERT_TRUE(retry);
+        test::click(retry);
+        // Asked again, and failing again, the screen says so again.
+        ASSERT_TRUE(
+            test::waitUntil([&] { return h.page()->findChild<QLabel*>(s(c.error)) != nullptr; }, 10000));
+    }
+    EXPECT_EQ(malformed, 2);
 }
 
 } // namespace
