@@ -3,6 +3,7 @@
 #include "core/Crypto.h"
 #include "db/Database.h"
 #include "db/Transaction.h"
+#include "practice/InterviewPlan.h"
 #include "practice/PracticeSessions.h"
 #include "rest/Params.h"
 #include "rest/ProcedureRegistry.h"
@@ -55,7 +56,8 @@ json createSession(ProcedureCall& call, const std::string& installation, const s
     Database& db = call.db;
     const std::string now = call.clock.nowIso();
     const std::string sessionId = crypto::newUuid();
-    // One live interview per user: starting again ends the one left open on this installation.
+    // One live interview per user: starting again ends any left open (another installation's only
+    // once its lock has expired, or the start was refused).
     for (const SqlRow& row :
          db.query("SELECT id FROM interview_sessions WHERE user_id = ? AND status = 'in_progress'",
                   {call.caller.userId}))
@@ -105,12 +107,13 @@ json startPractice(ProcedureCall& call) {
 }
 
 // Questions of the pathway's published general bank, spread over its categories: each round takes
-// from every category the question the candidate practised least recently (never first), until
-// enough are taken; they are then asked in the pathway's category order. In a panel the three
-// members take turns.
+// from every category the question the candidate practised least recently (never practised first),
+// the opening and closing categories before the others, until enough are taken. A mock asks them
+// from the candidate's introduction to their values; in a panel the three members take turns, each
+// asking the next question that suits their role.
 std::vector<Pick> pickQuestions(ProcedureCall& call, const std::string& pathway, int count, bool panel) {
     const auto rows = call.db.query(
-        "SELECT q.id, q.question_text, c.number, "
+        "SELECT q.id, q.question_text, c.number, c.code, "
         "  (SELECT MAX(s.created_at) FROM interview_session_questions sq "
         "   JOIN interview_sessions s ON s.id = sq.session_id "
         "   WHERE sq.bank_question_id = q.id AND s.user_id = ?2) AS last_practised "
@@ -120,13 +123,26 @@ std::vector<Pick> pickQuestions(ProcedureCall& call, const std::string& pathway,
         "AND q.is_advanced = 0 AND q.specialty_specific = 0 "
         "ORDER BY c.number, last_practised IS NOT NULL, last_practised, q.sort_order, q.id",
         {pathway, call.caller.userId});
-    std::map<std::int64_t, std::vector<const SqlRow*>> byCategory;
+    auto place = [](const SqlRow* row) {
+        const int p = practice::categoryPlace(textOf((*row)[3]));
+        return std::pair(p, intOf((*row)[2]));
+    };
+    // Categories in the order they are drawn from: opening, closing, then the rest.
+    std::vector<std::vector<const SqlRow*>> byCategory;
     for (const SqlRow& row : rows)
-        byCategory[intOf(row[2])].push_back(&row);
+        if (byCategory.empty() || intOf((*byCategory.back().front())[2]) != intOf(row[2]))
+            byCategory.push_back({&row});
+        else
+            byCategory.back().push_back(&row);
+    std::stable_sort(byCategory.begin(), byCategory.end(), [&](const auto& a, const auto& b) {
+        const int pa = place(a.front()).first;
+        const int pb = place(b.front()).first;
+        return (pa == 1 ? 2 : pa == 2 ? 1 : 0) < (pb == 1 ? 2 : pb == 2 ? 1 : 0);
+    });
     std::vector<const SqlRow*> chosen;
     for (std::size_t round = 0; static_cast<int>(chosen.size()) < count; ++round) {
         bool any = false;
-        for (auto& [number, list] : byCategory)
+        for (const auto& list : byCategory)
             if (round < list.size() && static_cast<int>(chosen.size()) < count) {
                 chosen.push_back(list[round]);
                 any = true;
@@ -137,12 +153,24 @@ std::vector<Pick> pickQuestions(ProcedureCall& call, const std::string& pathway,
     if (static_cast<int>(chosen.size()) < count)
         throw ApiError::rule("question_not_available");
     std::stable_sort(chosen.begin(), chosen.end(),
-                     [](const SqlRow* a, const SqlRow* b) { return intOf((*a)[2]) < intOf((*b)[2]); });
-    static const char* const panelists[] = {"medical_director", "clinical_director", "lay_member"};
+                     [&](const SqlRow* a, const SqlRow* b) { return place(a) < place(b); });
     std::vector<Pick> picks;
-    for (std::size_t i = 0; i < chosen.size(); ++i)
-        picks.push_back(
-            {textOf((*chosen[i])[0]), textOf((*chosen[i])[1]), panel ? panelists[i % 3] : "interviewer"});
+    if (!panel) {
+        for (const SqlRow* row : chosen)
+            picks.push_back({textOf((*row)[0]), textOf((*row)[1]), "interviewer"});
+        return picks;
+    }
+    static const char* const panelists[] = {"medical_director", "clinical_director", "lay_member"};
+    for (std::size_t slot = 0; !chosen.empty(); ++slot) {
+        const std::string persona = panelists[slot % 3];
+        auto it = std::find_if(chosen.begin(), chosen.end(), [&](const SqlRow* row) {
+            return practice::personaSuits(persona, textOf((*row)[3]));
+        });
+        if (it == chosen.end())
+            it = chosen.begin();
+        picks.push_back({textOf((**it)[0]), textOf((**it)[1]), persona});
+        chosen.erase(it);
+    }
     return picks;
 }
 

@@ -1,5 +1,6 @@
 #include "PracticeServerTest.h"
 
+#include <map>
 #include <set>
 
 using nlohmann::json;
@@ -27,6 +28,21 @@ class PracticeFlowTest : public PracticeServerTest<PracticeFlowTest> {
         }
         ADD_FAILURE() << "the interview never completed";
         return asked;
+    }
+
+    // The bank category of each main question of a session, in the order asked.
+    std::vector<std::string> categoriesAsked(const std::string& session) {
+        std::vector<std::string> out;
+        for (int number = 1;; ++number) {
+            const std::string code = sqlValue(
+                "SELECT c.code FROM interview_session_questions q JOIN interview_questions b ON b.id = "
+                "q.bank_question_id JOIN interview_categories c ON c.id = b.category_id WHERE q.session_id = "
+                "'" +
+                session + "' AND q.kind = 'main' AND q.number = " + std::to_string(number));
+            if (code.empty())
+                return out;
+            out.push_back(code);
+        }
     }
 };
 } // namespace
@@ -118,6 +134,12 @@ TEST_F(PracticeFlowTest, AFullMockRunsEightQuestionsToItsReport) {
         texts.insert(asked[i]["question_text"].get<std::string>());
     }
     EXPECT_EQ(texts.size(), 8u) << "a question was asked twice";
+    // From the candidate's introduction to their values, over eight different categories.
+    const std::vector<std::string> categories = categoriesAsked(started.body["session_id"]);
+    ASSERT_EQ(categories.size(), 8u);
+    EXPECT_EQ(categories.front(), "motivation_career");
+    EXPECT_EQ(categories.back(), "ethics_consent_probity");
+    EXPECT_EQ(std::set<std::string>(categories.begin(), categories.end()).size(), 8u);
 
     const Reply report =
         api.rpc("interview_report", {{"p_session", started.body["session_id"]}}, user.accessToken);
@@ -160,6 +182,18 @@ TEST_F(PracticeFlowTest, APanelsThreeMembersTakeTurnsOverNineQuestions) {
         EXPECT_EQ(current["stage"], number == 9 ? "complete" : "next");
     }
     EXPECT_EQ(current["session_id"], started.body["session_id"]);
+    // Each member asks what suits their role: in this pathway there is a suitable question for
+    // every turn.
+    const std::map<std::string, std::set<std::string>> suits{
+        {"medical_director",
+         {"audit_quality_improvement", "leadership_teamwork", "patient_safety_governance"}},
+        {"clinical_director", {"clinical_prioritisation", "teaching_supervision", "research_evidence"}},
+        {"lay_member", {"motivation_career", "communication", "ethics_consent_probity"}}};
+    const std::vector<std::string> categories = categoriesAsked(started.body["session_id"]);
+    ASSERT_EQ(categories.size(), 9u);
+    for (std::size_t i = 0; i < categories.size(); ++i)
+        EXPECT_EQ(suits.at(personas[i % 3]).count(categories[i]), 1u)
+            << personas[i % 3] << " asked " << categories[i];
     const Reply report =
         api.rpc("interview_report", {{"p_session", started.body["session_id"]}}, user.accessToken);
     ASSERT_EQ(report.status, 200) << report.raw;

@@ -141,3 +141,22 @@ TEST_F(TurnIdempotencyTest, ConcurrentDifferentAnswersKeepExactlyOne) {
     const Reply retry = answer(user, id, "Yet another answer.", "late");
     EXPECT_EQ(retry.body["received_answer"], kept) << retry.raw;
 }
+
+// A claim left by a request that never finished (the server stopped mid-turn) holds the turn only
+// for a while; after that the candidate's resend is taken.
+TEST_F(TurnIdempotencyTest, AnAbandonedClaimIsTakenOverAfterAMinute) {
+    const std::string id = startedQuestion();
+    execSql(database(),
+            "INSERT INTO interview_answers (question_id, client_ref, answer_text, state, claimed_at, "
+            "created_at) VALUES ('" +
+                id + "', 'lost', 'lost', 'assessing', CAST(strftime('%s', 'now') AS INTEGER), 'x')");
+    const Reply held = answer(user, id, kQuietAnswer, "resend");
+    EXPECT_EQ(held.status, 409);
+    EXPECT_EQ(held.body["error"], "turn_in_progress");
+    api.advanceClock(61);
+    const Reply taken = answer(user, id, kQuietAnswer, "resend");
+    ASSERT_EQ(taken.status, 200) << taken.raw;
+    EXPECT_FALSE(taken.body.contains("received_answer"));
+    EXPECT_EQ(sqlValue("SELECT answer_text FROM interview_answers WHERE question_id = '" + id + "'"),
+              kQuietAnswer);
+}
