@@ -17,22 +17,23 @@ QJsonValue orNull(const std::optional<QString>& value) {
     return value ? QJsonValue(*value) : QJsonValue();
 }
 
+// A reply that must be a list of objects, each read as a Record.
+template <typename Record> QList<Record> readEach(const QJsonValue& reply) {
+    QList<Record> records;
+    for (const QJsonObject& object : JsonRead::objectList(reply))
+        records << Record::fromJson(object);
+    return records;
+}
+
 QCoro::Task<QList<CategorySummary>> readCatalogue(QCoro::Task<QJsonValue> request) {
     const QJsonValue reply = co_await std::move(request);
-    QList<CategorySummary> categories;
-    if (reply.isNull())
-        co_return categories;
-    for (const QJsonObject& object : JsonRead::objectList(reply))
-        categories << CategorySummary::fromJson(object);
-    co_return categories;
+    // No categories at all is a null reply, not a failure.
+    co_return reply.isNull() ? QList<CategorySummary>() : readEach<CategorySummary>(reply);
 }
 
 QCoro::Task<QList<QuestionSummary>> readQuestions(QCoro::Task<QJsonValue> request) {
     const QJsonValue reply = co_await std::move(request);
-    QList<QuestionSummary> questions;
-    for (const QJsonObject& object : JsonRead::objectList(reply))
-        questions << QuestionSummary::fromJson(object);
-    co_return questions;
+    co_return readEach<QuestionSummary>(reply);
 }
 
 QCoro::Task<std::optional<QuestionDetail>> readDetail(QCoro::Task<QJsonValue> request) {
@@ -54,18 +55,12 @@ QCoro::Task<ModelAnswer> readModelAnswer(QCoro::Task<QJsonValue> request) {
 // Takes the query by value: its list() runs on the copy this frame keeps.
 QCoro::Task<QList<PersonalQuestion>> readPersonal(QueryBuilder query) {
     const QJsonArray rows = co_await query.list();
-    QList<PersonalQuestion> questions;
-    for (const QJsonObject& row : JsonRead::objectList(rows))
-        questions << PersonalQuestion::fromJson(row);
-    co_return questions;
+    co_return readEach<PersonalQuestion>(rows);
 }
 
 QCoro::Task<QList<Specialty>> readSpecialties(QueryBuilder query) {
     const QJsonArray rows = co_await query.list();
-    QList<Specialty> specialties;
-    for (const QJsonObject& row : JsonRead::objectList(rows))
-        specialties << Specialty::fromJson(row);
-    co_return specialties;
+    co_return readEach<Specialty>(rows);
 }
 
 QCoro::Task<int> readBuilt(QCoro::Task<QJsonValue> request) {

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace Widgets {
 
@@ -56,6 +57,20 @@ QLabel* heading(const QString& text, const QString& objectName, QWidget* parent)
     QLabel* l = label(text, QStringLiteral("title"), objectName, parent);
     l->setAccessibleDescription(QStringLiteral("Heading"));
     return l;
+}
+
+QWidget* loadFailure(const QString& text, const QString& objectName, std::function<void()> retry,
+                     QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(label(text, QStringLiteral("body"), objectName, holder));
+    auto* again =
+        button(QStringLiteral("retryButton"), QStringLiteral("Try again"), ButtonRole::Text, holder);
+    QObject::connect(again, &QPushButton::clicked, holder, [retry = std::move(retry)] { retry(); });
+    column->addWidget(again, 0, Qt::AlignLeft);
+    return holder;
 }
 
 void setLabelText(QLabel* label, const QString& text) {

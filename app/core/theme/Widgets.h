@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -23,6 +24,10 @@ void setButtonText(QPushButton* button, const QString& text);
 QLabel* label(const QString& text, const QString& role, const QString& objectName, QWidget* parent = nullptr);
 // A section heading: a "title" label that screen readers announce as a heading.
 QLabel* heading(const QString& text, const QString& objectName, QWidget* parent = nullptr);
+// A failed load in a screen's own words, with a "Try again" button (object name "retryButton")
+// that calls `retry`. The label carries `objectName`.
+QWidget* loadFailure(const QString& text, const QString& objectName, std::function<void()> retry,
+                     QWidget* parent = nullptr);
 // Changes a label's text and its accessible name together.
 void setLabelText(QLabel* label, const QString& text);
 

@@ -211,14 +211,9 @@ void CategoryScreen::showQuestions() {
         return;
     }
     if (m_questions.error()) {
-        m_questionRows->addWidget(Widgets::label(QStringLiteral("Could not load questions."),
-                                                 QStringLiteral("body"), QStringLiteral("questionsError"),
-                                                 m_questionSection));
-        auto* retry = Widgets::button(QStringLiteral("retryButton"), QStringLiteral("Try again"),
-                                      Widgets::ButtonRole::Text, m_questionSection);
-        connect(retry, &QPushButton::clicked, this,
-                [this] { m_container.invalidate(questionsProvider, m_key); });
-        m_questionRows->addWidget(retry, 0, Qt::AlignLeft);
+        m_questionRows->addWidget(Widgets::loadFailure(
+            QStringLiteral("Could not load questions."), QStringLiteral("questionsError"),
+            [this] { m_container.invalidate(questionsProvider, m_key); }, m_questionSection));
         return;
     }
     const QList<QuestionSummary> questions = m_questions.data().value_or(QList<QuestionSummary>());

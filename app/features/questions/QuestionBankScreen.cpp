@@ -117,14 +117,9 @@ void QuestionBankScreen::showCatalogue() {
         return;
     }
     if (m_catalogue.error()) {
-        m_catalogueRows->addWidget(Widgets::label(QStringLiteral("Could not load the question bank."),
-                                                  QStringLiteral("body"), QStringLiteral("catalogueError"),
-                                                  m_catalogueSection));
-        auto* retry = Widgets::button(QStringLiteral("retryButton"), QStringLiteral("Try again"),
-                                      Widgets::ButtonRole::Text, m_catalogueSection);
-        connect(retry, &QPushButton::clicked, this,
-                [this] { m_container.invalidate(catalogueProvider, m_key); });
-        m_catalogueRows->addWidget(retry, 0, Qt::AlignLeft);
+        m_catalogueRows->addWidget(Widgets::loadFailure(
+            QStringLiteral("Could not load the question bank."), QStringLiteral("catalogueError"),
+            [this] { m_container.invalidate(catalogueProvider, m_key); }, m_catalogueSection));
         return;
     }
     const QList<CategorySummary> categories = m_catalogue.data().value_or(QList<CategorySummary>());

@@ -86,11 +86,10 @@ void QuestionDetailScreen::showDetail() {
         m_body->addWidget(label);
     };
     if (m_detail.error()) {
-        centred(QStringLiteral("Could not load this question."), QStringLiteral("detailError"));
-        auto* retry = Widgets::button(QStringLiteral("retryButton"), QStringLiteral("Try again"),
-                                      Widgets::ButtonRole::Text);
-        connect(retry, &QPushButton::clicked, this, [this] { m_container.invalidate(detailProvider, m_id); });
-        m_body->addWidget(retry, 0, Qt::AlignHCenter);
+        m_body->addWidget(Widgets::loadFailure(QStringLiteral("Could not load this question."),
+                                               QStringLiteral("detailError"),
+                                               [this] { m_container.invalidate(detailProvider, m_id); }),
+                          0, Qt::AlignHCenter);
         return;
     }
     const std::optional<QuestionDetail> detail = m_detail.data().value_or(std::nullopt);
