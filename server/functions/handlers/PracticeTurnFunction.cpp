@@ -11,6 +11,7 @@
 #include "practice/PracticeSessions.h"
 #include "practice/TextWords.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -46,6 +47,30 @@ ApiError invalid(const char* field) {
     return ApiError::function(400, "invalid_request", {{"field", field}});
 }
 
+// What is kept of how a spoken answer was made: the known fields only, texts cut short and counts
+// clamped, so the record stays small whatever the client sends.
+json voiceRecord(const json& voice) {
+    json out = json::object();
+    for (const char* key : {"transcript_source", "stt_engine", "stt_locale"}) {
+        const json value = voice.value(key, json());
+        if (value.is_string())
+            out[key] = value.get<std::string>().substr(0, 64);
+    }
+    if (voice.value("transcript_edited", json()).is_boolean())
+        out["transcript_edited"] = voice["transcript_edited"];
+    const struct {
+        const char* key;
+        std::int64_t max;
+    } counts[] = {{"answer_seconds", 3600}, {"paused_seconds", 86400}, {"question_replays", 100}};
+    for (const auto& count : counts) {
+        const json value = voice.value(count.key, json());
+        if (value.is_number())
+            out[count.key] =
+                std::clamp<std::int64_t>(static_cast<std::int64_t>(value.get<double>()), 0, count.max);
+    }
+    return out;
+}
+
 TurnRequest readRequest(const json& body) {
     if (!body.is_object())
         throw invalid("body");
@@ -74,7 +99,7 @@ TurnRequest readRequest(const json& body) {
     if (!voice.is_null() && !voice.is_object())
         throw invalid("voice");
     if (voice.is_object())
-        request.voice = voice;
+        request.voice = voiceRecord(voice);
     return request;
 }
 

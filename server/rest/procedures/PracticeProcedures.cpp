@@ -218,6 +218,13 @@ json abandon(ProcedureCall& call) {
     return json(json::value_t::discarded); // void: 204
 }
 
+// A stored score: SQLite may hand a whole-number REAL back either way.
+double realOf(const SqlValue& value) {
+    if (const auto* d = std::get_if<double>(&value))
+        return *d;
+    return static_cast<double>(intOf(value));
+}
+
 json parsedList(const SqlValue& value) {
     if (isNull(value))
         return json::array();
@@ -279,7 +286,7 @@ json report(ProcedureCall& call) {
                {"missing_elements", parsedList(row[10])},
                {"improved_answer", textOrNull(row[11])}};
         if (!isNull(row[6])) {
-            const double score = std::get<double>(row[6]);
+            const double score = realOf(row[6]);
             const std::int64_t scaleMax = intOf(row[7]);
             q["score"] = score;
             q["scale_max"] = scaleMax;
@@ -325,8 +332,7 @@ json history(ProcedureCall& call) {
                                         "JOIN interview_session_questions q ON q.id = a.question_id "
                                         "WHERE q.session_id = ?",
                                         {id}))
-            ratios.push_back(intOf(a[1]) > 0 ? std::get<double>(a[0]) / static_cast<double>(intOf(a[1]))
-                                             : 0.0);
+            ratios.push_back(intOf(a[1]) > 0 ? realOf(a[0]) / static_cast<double>(intOf(a[1])) : 0.0);
         json item{{"session_id", id},
                   {"mode", textOf(row[1])},
                   {"pathway", isNull(row[2]) ? json(nullptr) : json(textOf(row[2]))},

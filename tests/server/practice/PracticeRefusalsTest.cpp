@@ -161,7 +161,15 @@ TEST_F(PracticeRefusalsTest, SpokenAnswersNeedTheirVoiceConsentsOnRecord) {
     expectError(answer(user, id, kQuietAnswer, "v1", cloud), 403, "cloud_speech_consent_required");
     EXPECT_EQ(answerRows(id), 0);
     consent("cloud_speech", "web_chrome");
+    cloud["answer_seconds"] = 99999;
+    cloud["junk"] = std::string(1000, 'x');
     EXPECT_EQ(answer(user, id, kQuietAnswer, "v1", cloud).status, 200);
+    // Only what describes the spoken answer is kept, within its bounds.
+    const json kept =
+        json::parse(sqlValue("SELECT voice FROM interview_answers WHERE question_id = '" + id + "'"));
+    EXPECT_EQ(kept["answer_seconds"], 3600);
+    EXPECT_EQ(kept["stt_engine"], "web_chrome");
+    EXPECT_FALSE(kept.contains("junk"));
 }
 
 TEST_F(PracticeRefusalsTest, StaleFinishedAndForeignTurnsAreRefused) {
