@@ -4,11 +4,13 @@
 #include "data/ReportRepository.h"
 #include "data/providers/QuestionProviders.h"
 #include "domain/common/JsonRead.h"
+#include "features/questions/CategoryScreen.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widget/home/HomeTestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,6 +109,35 @@ TEST(BankFailures, EachScreenSaysWhatFailedAndTriesAgainOnRequest) {
             test::waitUntil([&] { return h.page()->findChild<QLabel*>(s(c.error)) != nullptr; }, 10000));
     }
     EXPECT_EQ(malformed, 2);
+}
+
+TEST(BankKeyboard, FilterChipsAreReachedWithTabAndPressedWithSpace) {
+    test::AppHarness h;
+    h.app->container().overrideWith(
+        questionsProvider, std::function<QCoro::Task<QList<QuestionSummary>>(Container&, QuestionsKey)>(
+                               [](Container&, QuestionsKey) -> QCoro::Task<QList<QuestionSummary>> {
+                                   co_return QList<QuestionSummary>();
+                               }));
+    test::verifyEverySession(h, false);
+    ASSERT_TRUE(test::startAtDashboard(h));
+    h.router().go(s("/practice/st3/2"));
+    auto* screen = qobject_cast<CategoryScreen*>(h.page());
+    ASSERT_TRUE(screen);
+    h.window.activateWindow();
+    QApplication::setActiveWindow(&h.window);
+    QPushButton* all = nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            all = screen->findChild<QPushButton*>(s("formatChip_all"));
+            return all && all->isVisible();
+        },
+        2000));
+    all->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), s("formatChip_knowledge"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(screen->format(), s("knowledge"));
 }
 
 } // namespace
