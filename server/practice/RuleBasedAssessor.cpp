@@ -156,13 +156,23 @@ Assessment RuleBasedAssessor::assess(const QuestionForAssessment& question,
     const int wordCount = static_cast<int>(raw.size());
     const Target& target = targetFor(question.format);
 
+    const std::vector<std::string> questionWords = canonicalWords(question.text);
+    const std::set<std::string> questionSet(questionWords.begin(), questionWords.end());
+    const auto shared = std::count_if(words.begin(), words.end(),
+                                      [&](const std::string& w) { return questionSet.count(w) > 0; });
+    const bool pastedQuestion = wordCount > 0 && static_cast<double>(shared) / wordCount >= 0.75 &&
+                                wordCount <= static_cast<int>(questionWords.size()) * 3 / 2;
+    // Words the question itself supplies show nothing: a pasted-back question covers no element and
+    // no part of the framework.
+    const std::vector<std::string> answered = pastedQuestion ? std::vector<std::string>{} : words;
+
     // Coverage of the expected elements.
     std::vector<const ExpectedElement*> missing;
     int covered = 0;
     for (const ExpectedElement& element : question.elements) {
         std::string found;
         for (const std::string& keyword : element.keywords)
-            if (findPhrase(words, canonicalWords(keyword)) >= 0) {
+            if (findPhrase(answered, canonicalWords(keyword)) >= 0) {
                 found = keyword;
                 break;
             }
@@ -190,7 +200,7 @@ Assessment RuleBasedAssessor::assess(const QuestionForAssessment& question,
             std::vector<std::vector<std::string>> phrases{canonicalWords(key)};
             if (const auto it = cueSignals().find(key); it != cueSignals().end())
                 phrases.insert(phrases.end(), it->second.begin(), it->second.end());
-            const long at = key.empty() ? -1 : firstOf(words, phrases);
+            const long at = key.empty() ? -1 : firstOf(answered, phrases);
             letters.push_back({{"cue", cue}, {"covered", at >= 0}});
             if (at >= 0)
                 positions.push_back(at);
@@ -203,7 +213,7 @@ Assessment RuleBasedAssessor::assess(const QuestionForAssessment& question,
         structure = found * (inOrder ? 1.0 : 0.6);
         // Naming the framework shows the candidate knows the shape, even where its parts are not
         // spelled out ("I would hand over with SBAR").
-        if (findPhrase(words, canonicalWords(aid.word)) >= 0)
+        if (findPhrase(answered, canonicalWords(aid.word)) >= 0)
             structure = std::max(structure, 0.6);
         if (positions.size() == aid.letters.size() && inOrder)
             out.strengths.push_back("Follows the " + aid.word + " structure in order");
@@ -225,7 +235,7 @@ Assessment RuleBasedAssessor::assess(const QuestionForAssessment& question,
             found =
                 std::any_of(answer.begin(), answer.end(), [](unsigned char c) { return std::isdigit(c); });
         else if (const auto it = specificitySignals().find(kind); it != specificitySignals().end())
-            found = firstOf(words, it->second) >= 0;
+            found = firstOf(answered, it->second) >= 0;
         if (found) {
             ++present;
             out.strengths.push_back(std::string("Gives ") + signalAdvice(kind));
@@ -258,12 +268,6 @@ Assessment RuleBasedAssessor::assess(const QuestionForAssessment& question,
     const bool keywordList = wordCount >= 8 && static_cast<double>(stops) / wordCount < 0.2;
     if (keywordList)
         out.weaknesses.push_back("Reads as a list of key words; say what you would do in full sentences");
-    const std::vector<std::string> questionWords = canonicalWords(question.text);
-    const std::set<std::string> questionSet(questionWords.begin(), questionWords.end());
-    const auto shared = std::count_if(words.begin(), words.end(),
-                                      [&](const std::string& w) { return questionSet.count(w) > 0; });
-    const bool pastedQuestion = wordCount > 0 && static_cast<double>(shared) / wordCount >= 0.75 &&
-                                wordCount <= static_cast<int>(questionWords.size()) * 3 / 2;
     if (pastedQuestion)
         out.weaknesses.push_back("Repeats the question instead of answering it");
     if (!question.elements.empty() && covered == 0)
@@ -291,8 +295,9 @@ Assessment RuleBasedAssessor::assess(const QuestionForAssessment& question,
                 (element->keywords.empty() ? std::string()
                                            : " — for example, \"" + element->keywords.front() + "\"") +
                 ".]");
-    for (const std::string& cue : missingCues)
-        addLine("[Add the " + cue + " part.]");
+    if (!missingCues.empty())
+        addLine("[Add the " + joined(missingCues, ", ") +
+                (missingCues.size() == 1 ? " part of " : " parts of ") + question.memoryAid->word + ".]");
     for (const std::string& kind : absentSignals)
         if (kind == "example" || kind == "outcome" || kind == "number" || kind == "reflection")
             addLine(std::string("[Your own facts: ") + signalAdvice(kind) + ".]");

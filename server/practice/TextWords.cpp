@@ -131,8 +131,27 @@ bool isStopword(const std::string& rawWord) {
 long findPhrase(const std::vector<std::string>& words, const std::vector<std::string>& phrase) {
     if (phrase.empty() || phrase.size() > words.size())
         return -1;
-    const auto it = std::search(words.begin(), words.end(), phrase.begin(), phrase.end());
-    return it == words.end() ? -1 : static_cast<long>(it - words.begin());
+    // Up to two words may stand between the phrase's words, so "explain the plan back" counts for
+    // "explain back" and "a quiet side room" for "quiet room".
+    constexpr std::size_t kGap = 2;
+    for (std::size_t start = 0; start < words.size(); ++start) {
+        if (words[start] != phrase.front())
+            continue;
+        std::size_t at = start;
+        std::size_t matched = 1;
+        while (matched < phrase.size()) {
+            std::size_t next = at + 1;
+            while (next < words.size() && next <= at + 1 + kGap && words[next] != phrase[matched])
+                ++next;
+            if (next >= words.size() || next > at + 1 + kGap)
+                break;
+            at = next;
+            ++matched;
+        }
+        if (matched == phrase.size())
+            return static_cast<long>(start);
+    }
+    return -1;
 }
 
 } // namespace practice

@@ -16,8 +16,8 @@ std::string canonical(const std::string& word);
 std::vector<std::string> canonicalWords(std::string_view text);
 bool isStopword(const std::string& rawWord);
 
-// Whether `phrase` (already canonical words) occurs as consecutive words of `words`; returns the
-// index of its first occurrence or -1.
+// Whether `phrase` (already canonical words) occurs in `words`, in order, with at most two other
+// words between each of its words; returns the index of its first occurrence or -1.
 long findPhrase(const std::vector<std::string>& words, const std::vector<std::string>& phrase);
 
 // Lines of a data file with comments and blank lines dropped, trimmed.

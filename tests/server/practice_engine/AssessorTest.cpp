@@ -160,3 +160,25 @@ TEST(FollowUpChooser, NothingFitsWithoutTriggers) {
     EXPECT_EQ(chooseFollowUp({{"Anything else?", std::nullopt}}, "Any answer at all."), std::nullopt);
     EXPECT_EQ(chooseFollowUp({}, "Any answer."), std::nullopt);
 }
+
+TEST(AssessorOutput, AQuestionPastedBackEarnsNothingForTheQuestionsOwnWords) {
+    const QuestionForAssessment& q = question("ST3-COM-03");
+    const Assessment a = RuleBasedAssessor().assess(q, q.text);
+    EXPECT_TRUE(a.strengths.empty()) << a.toJson().dump();
+    EXPECT_EQ(a.missingElements.size(), q.elements.size());
+    EXPECT_LE(a.score, 1.0);
+    EXPECT_NE(
+        std::find(a.weaknesses.begin(), a.weaknesses.end(), "Repeats the question instead of answering it"),
+        a.weaknesses.end());
+}
+
+TEST(AssessorOutput, APhraseMayHaveAFewWordsBetweenItsWords) {
+    QuestionForAssessment q{"Q", "knowledge", {{"Checks understanding", {"explain back"}}}, std::nullopt};
+    auto covered = [&](const std::string& answer) {
+        return RuleBasedAssessor().assess(q, answer).missingElements.empty();
+    };
+    EXPECT_TRUE(covered("I asked him to explain back what we agreed."));
+    EXPECT_TRUE(covered("I asked him to explain the plan back to me."));
+    EXPECT_FALSE(covered("I explain things slowly and then I went back to the ward."));
+    EXPECT_FALSE(covered("I asked him to go back and explain."));
+}
