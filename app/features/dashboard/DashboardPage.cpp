@@ -43,20 +43,6 @@ void clear(QVBoxLayout* layout) {
 }
 } // namespace
 
-const QList<DashboardPage::InterviewKind>& DashboardPage::interviewKinds() {
-    static const QList<InterviewKind> kinds{
-        {QStringLiteral("mock"), QStringLiteral("Full mock interview"),
-         QStringLiteral(
-             "Eight questions from one interviewer, from your introduction to your values, with follow-ups. "
-             "Your report comes at the end. About 40 minutes.")},
-        {QStringLiteral("panel"), QStringLiteral("Three-member panel"),
-         QStringLiteral(
-             "Nine questions from a Medical Director, a Clinical Director and a lay member, taking turns, "
-             "with follow-ups. Your report comes at the end. About 45 minutes.")},
-    };
-    return kinds;
-}
-
 DashboardPage::DashboardPage(Router& router, Container& container, AccountAction accountAction,
                              QWidget* parent)
     : QWidget(parent), m_router(router), m_container(container), m_accountAction(std::move(accountAction)) {
@@ -99,10 +85,10 @@ DashboardPage::DashboardPage(Router& router, Container& container, AccountAction
     list->addSpacing(8);
     list->addWidget(
         Widgets::heading(QStringLiteral("Full interviews"), QStringLiteral("fullInterviewsHeading"), column));
-    for (const InterviewKind& kind : interviewKinds()) {
+    for (const FullInterview& kind : FullInterview::all()) {
         auto* card = new Card(kind.title, kind.subtitle, column);
-        card->setObjectName(kind.wire + QStringLiteral("InterviewCard"));
-        card->setIcon(kind.wire == QLatin1String("mock") ? Icons::person() : Icons::group());
+        card->setObjectName(kind.wireValue + QStringLiteral("InterviewCard"));
+        card->setIcon(kind.wireValue == QLatin1String("mock") ? Icons::person() : Icons::group());
         connect(card, &Card::clicked, this, [this, kind] { startInterview(kind); });
         list->addWidget(card);
     }
@@ -206,7 +192,7 @@ void DashboardPage::showPathways() {
     }
 }
 
-QCoro::Task<void> DashboardPage::startInterview(InterviewKind kind) {
+QCoro::Task<void> DashboardPage::startInterview(FullInterview kind) {
     if (m_choosing)
         co_return;
     QPointer<DashboardPage> self(this);
@@ -234,5 +220,5 @@ QCoro::Task<void> DashboardPage::startInterview(InterviewKind kind) {
         co_return;
     m_choosing = false;
     if (code)
-        m_router.push(Routes::interview(kind.wire, *code));
+        m_router.push(Routes::interview(kind.wireValue, *code));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/container/Container.h"
+#include "domain/practice/FullInterview.h"
 #include "domain/questions/Pathway.h"
 
 #include <QCoroTask>
@@ -25,18 +26,10 @@ class DashboardPage final : public QWidget {
     // Reloads the pathways and returns at once, without waiting for the reload.
     void refresh();
 
-    // The two kinds of full interview, in the order the page shows them.
-    struct InterviewKind {
-        QString wire;
-        QString title;
-        QString subtitle;
-    };
-    static const QList<InterviewKind>& interviewKinds();
-
   private:
     QWidget* buildAppBar();
     void showPathways();
-    QCoro::Task<void> startInterview(InterviewKind kind);
+    QCoro::Task<void> startInterview(FullInterview kind);
 
     Router& m_router;
     Container& m_container;

@@ -1,6 +1,7 @@
 #include "domain/questions/BankRecords.h"
 #include "core/router/Routes.h"
 #include "domain/common/JsonRead.h"
+#include "domain/practice/FullInterview.h"
 #include "domain/questions/MemoryAid.h"
 #include "domain/questions/Pathway.h"
 #include "domain/questions/Vocabulary.h"
@@ -143,6 +144,24 @@ TEST(MemoryAid, ParsesOnlyAWellFormedAid) {
         json(R"({"word":"AB","letters":[{"cue":"a","covered":true},{"cue":"b","covered":true}]})"));
     ASSERT_TRUE(all);
     EXPECT_TRUE(all->everyLetterCovered());
+}
+
+} // namespace
+
+namespace {
+
+TEST(FullInterview, KindsByWireValueAndRatingsAtTheirBounds) {
+    EXPECT_EQ(FullInterview::fromWire(s("panel")), FullInterview::panel());
+    EXPECT_FALSE(FullInterview::fromWire(s("Mock")));
+    ASSERT_EQ(FullInterview::all().size(), 2);
+    EXPECT_EQ(FullInterview::all().first().wireValue, s("mock"));
+    const std::vector<std::tuple<int, double, Rating>> cases{
+        {5, 4.0, Rating::good}, {5, 3.0, Rating::average}, {5, 2.9, Rating::poor}, {10, 8.0, Rating::good},
+        {0, 5.0, Rating::poor}, {-1, 3.0, Rating::poor},   {5, 5.0, Rating::good}, {5, 0.0, Rating::poor},
+    };
+    for (const auto& [scale, score, rating] : cases)
+        EXPECT_EQ(ratingFor(scale, score), rating) << score << " of " << scale;
+    EXPECT_EQ(ratingLabel(Rating::average), s("Average"));
 }
 
 } // namespace

@@ -146,8 +146,8 @@ TEST_F(DashboardPageTest, CardsInOrderEachPushingItsPage) {
     EXPECT_TRUE(std::is_sorted(ys.begin(), ys.end())) << order.join(u' ').toStdString();
 
     // One card per full interview kind, in the kinds' order, titled as the kind.
-    for (const DashboardPage::InterviewKind& kind : DashboardPage::interviewKinds()) {
-        auto* card = h.find<Card>(kind.wire + QStringLiteral("InterviewCard"));
+    for (const FullInterview& kind : FullInterview::all()) {
+        auto* card = h.find<Card>(kind.wireValue + QStringLiteral("InterviewCard"));
         ASSERT_TRUE(card);
         EXPECT_EQ(card->title(), kind.title);
         EXPECT_EQ(card->subtitle(), kind.subtitle);
