@@ -202,3 +202,33 @@ TEST_F(PracticeFlowTest, APanelsThreeMembersTakeTurnsOverNineQuestions) {
     EXPECT_EQ(report.body["questions"][2]["persona"], "lay_member");
     EXPECT_TRUE(report.body["questions"][2]["answer"].is_null());
 }
+
+TEST_F(PracticeFlowTest, HistoryListsFinishedSessionsNewestFirst) {
+    std::vector<std::string> finished;
+    for (const char* code : {"ST3-COM-03", "ST3-COM-01"}) {
+        const Reply started = startPractice(user, code);
+        ASSERT_EQ(started.status, 200) << started.raw;
+        std::string id = started.body["interview_question_id"];
+        for (Reply reply = answer(user, id, kQuietAnswer, "h-" + id); reply.body["stage"] == "followup";
+             reply = skip(user, id))
+            id = reply.body["interview_question_id"];
+        finished.push_back(started.body["session_id"]);
+        api.advanceClock(1);
+    }
+    const Reply abandoned = startPractice(user, "ST3-CLN-03");
+    ASSERT_EQ(
+        api.rpc("abandon_interview", {{"p_session", abandoned.body["session_id"]}}, user.accessToken).status,
+        204);
+    startPractice(user, "ST3-CLN-05"); // still open
+
+    const Reply history = api.rpc("interview_history", json::object(), user.accessToken);
+    ASSERT_EQ(history.status, 200) << history.raw;
+    ASSERT_EQ(history.body.size(), 2u) << history.raw;
+    EXPECT_EQ(history.body[0]["session_id"], finished[1]);
+    EXPECT_EQ(history.body[1]["session_id"], finished[0]);
+    for (const json& item : history.body) {
+        EXPECT_EQ(item["mode"], "individual");
+        EXPECT_TRUE(item["overall"].is_number()) << item.dump();
+        EXPECT_TRUE(item["first_question"].is_string()) << item.dump();
+    }
+}
