@@ -291,6 +291,14 @@ json practiceTurn(FunctionCall& call) {
     const SqlValue ref = request.clientRef ? SqlValue(*request.clientRef) : SqlValue(nullptr);
     if (claim.empty() || textOf(claim.front()[0]) != "assessing" || claim.front()[1] != ref)
         throw ApiError::function(409, "turn_in_progress");
+    // Abandoned (or replaced by a new start) while this answer was being assessed: the answer has
+    // nothing left to move on, so it is not kept.
+    const auto status = db.query("SELECT status FROM interview_sessions WHERE id = ?", {question.sessionId});
+    if (status.empty() || textOf(status.front()[0]) != "in_progress") {
+        db.execute("DELETE FROM interview_answers WHERE question_id = ?", {request.questionId});
+        tx.commit();
+        throw ApiError::function(409, "session_not_in_progress");
+    }
     const std::string nowIso = call.clock.nowIso();
     db.execute("UPDATE interview_session_questions SET status = ? WHERE id = ?",
                {request.skip ? "skipped" : "answered", request.questionId});
