@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/container/Container.h"
+
+class PracticeRepository;
+
+extern const Provider<PracticeRepository> practiceRepositoryProvider;
