@@ -12,11 +12,7 @@ namespace {
 // client (and the clock it uses) alive past the container.
 QCoro::Task<QList<Pathway>> load(QueryBuilder query) {
     const QJsonArray rows = co_await query.list();
-    QList<Pathway> pathways;
-    pathways.reserve(rows.size());
-    for (const QJsonObject& row : JsonRead::objectList(rows))
-        pathways << Pathway::fromJson(row);
-    co_return pathways;
+    co_return JsonRead::readEach<Pathway>(rows);
 }
 } // namespace
 

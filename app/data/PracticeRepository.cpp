@@ -160,12 +160,8 @@ QCoro::Task<void> ignoreReply(QCoro::Task<QJsonValue> request) {
 
 QCoro::Task<QList<HistoryItem>> readHistory(QCoro::Task<QJsonValue> request) {
     const QJsonValue reply = co_await std::move(request);
-    QList<HistoryItem> items;
-    if (reply.isNull())
-        co_return items;
-    for (const QJsonObject& object : JsonRead::objectList(reply))
-        items << HistoryItem::fromJson(object);
-    co_return items;
+    // No finished sessions at all is a null reply, not a failure.
+    co_return reply.isNull() ? QList<HistoryItem>() : JsonRead::readEach<HistoryItem>(reply);
 }
 
 QCoro::Task<InterviewReport> readReport(QCoro::Task<QJsonValue> request) {

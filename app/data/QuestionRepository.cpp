@@ -17,23 +17,15 @@ QJsonValue orNull(const std::optional<QString>& value) {
     return value ? QJsonValue(*value) : QJsonValue();
 }
 
-// A reply that must be a list of objects, each read as a Record.
-template <typename Record> QList<Record> readEach(const QJsonValue& reply) {
-    QList<Record> records;
-    for (const QJsonObject& object : JsonRead::objectList(reply))
-        records << Record::fromJson(object);
-    return records;
-}
-
 QCoro::Task<QList<CategorySummary>> readCatalogue(QCoro::Task<QJsonValue> request) {
     const QJsonValue reply = co_await std::move(request);
     // No categories at all is a null reply, not a failure.
-    co_return reply.isNull() ? QList<CategorySummary>() : readEach<CategorySummary>(reply);
+    co_return reply.isNull() ? QList<CategorySummary>() : JsonRead::readEach<CategorySummary>(reply);
 }
 
 QCoro::Task<QList<QuestionSummary>> readQuestions(QCoro::Task<QJsonValue> request) {
     const QJsonValue reply = co_await std::move(request);
-    co_return readEach<QuestionSummary>(reply);
+    co_return JsonRead::readEach<QuestionSummary>(reply);
 }
 
 QCoro::Task<std::optional<QuestionDetail>> readDetail(QCoro::Task<QJsonValue> request) {
@@ -55,12 +47,12 @@ QCoro::Task<ModelAnswer> readModelAnswer(QCoro::Task<QJsonValue> request) {
 // Takes the query by value: its list() runs on the copy this frame keeps.
 QCoro::Task<QList<PersonalQuestion>> readPersonal(QueryBuilder query) {
     const QJsonArray rows = co_await query.list();
-    co_return readEach<PersonalQuestion>(rows);
+    co_return JsonRead::readEach<PersonalQuestion>(rows);
 }
 
 QCoro::Task<QList<Specialty>> readSpecialties(QueryBuilder query) {
     const QJsonArray rows = co_await query.list();
-    co_return readEach<Specialty>(rows);
+    co_return JsonRead::readEach<Specialty>(rows);
 }
 
 QCoro::Task<int> readBuilt(QCoro::Task<QJsonValue> request) {

@@ -47,12 +47,39 @@ QString textOr(const QJsonObject& object, const QString& key, const QString& fal
 }
 
 int count(const QJsonObject& object, const QString& key) {
+    return countOr(object, key, 0);
+}
+
+int countOr(const QJsonObject& object, const QString& key, int fallback) {
     const QJsonValue value = object.value(key);
     if (absent(value))
-        return 0;
+        return fallback;
     if (!value.isDouble())
         wrongType(key, "a number");
     return static_cast<int>(std::trunc(value.toDouble()));
+}
+
+int requiredCount(const QJsonObject& object, const QString& key) {
+    if (!object.value(key).isDouble())
+        wrongType(key, "a number");
+    return count(object, key);
+}
+
+std::optional<double> optionalReal(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (absent(value))
+        return std::nullopt;
+    if (!value.isDouble())
+        wrongType(key, "a number");
+    return value.toDouble();
+}
+
+std::optional<QDateTime> dateTime(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isString())
+        return std::nullopt;
+    const QDateTime when = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    return when.isValid() ? std::optional<QDateTime>(when) : std::nullopt;
 }
 
 bool flag(const QJsonObject& object, const QString& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -27,6 +28,15 @@ std::optional<QString> optionalText(const QJsonObject& object, const QString& ke
 QString textOr(const QJsonObject& object, const QString& key, const QString& fallback = {});
 // A JSON number cut toward zero, or 0 when null or missing; any other type throws ReadError.
 int count(const QJsonObject& object, const QString& key);
+// count with another value for missing or null.
+int countOr(const QJsonObject& object, const QString& key, int fallback);
+// A JSON number cut toward zero that must be there.
+int requiredCount(const QJsonObject& object, const QString& key);
+// A JSON number as a real, or none when null or missing; any other type throws ReadError.
+std::optional<double> optionalReal(const QJsonObject& object, const QString& key);
+// An ISO 8601 date-time text, or none for anything else (missing, null, not a text, not a date):
+// a date that cannot be read is no date, not a broken reply.
+std::optional<QDateTime> dateTime(const QJsonObject& object, const QString& key);
 // True only for the JSON literal true.
 bool flag(const QJsonObject& object, const QString& key);
 // Null or missing reads as empty; otherwise a JSON array whose elements become their text (a
@@ -36,5 +46,12 @@ QStringList textList(const QJsonObject& object, const QString& key);
 QList<QJsonObject> objectList(const QJsonObject& object, const QString& key);
 // A whole reply that must be a JSON array of objects (null included throws ReadError).
 QList<QJsonObject> objectList(const QJsonValue& reply);
+// A whole reply that must be a JSON array of objects, each read with Record::fromJson.
+template <typename Record> QList<Record> readEach(const QJsonValue& reply) {
+    QList<Record> records;
+    for (const QJsonObject& object : objectList(reply))
+        records << Record::fromJson(object);
+    return records;
+}
 
 } // namespace JsonRead

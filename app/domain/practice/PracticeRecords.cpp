@@ -3,45 +3,11 @@
 #include "domain/common/JsonRead.h"
 
 #include <QJsonArray>
-#include <cmath>
 
 namespace {
 
 QString k(const char* key) {
     return QString::fromLatin1(key);
-}
-
-bool absent(const QJsonValue& value) {
-    return value.isNull() || value.isUndefined();
-}
-
-// Integers accept a fraction and cut it toward zero; absent or null gives the fallback.
-int integerOr(const QJsonObject& object, const QString& key, int fallback) {
-    const QJsonValue value = object.value(key);
-    if (absent(value))
-        return fallback;
-    if (!value.isDouble())
-        throw ReadError(QStringLiteral("'%1' is not a number").arg(key));
-    return static_cast<int>(std::trunc(value.toDouble()));
-}
-
-int requiredInteger(const QJsonObject& object, const QString& key) {
-    if (!object.value(key).isDouble())
-        throw ReadError(QStringLiteral("'%1' is not a number").arg(key));
-    return integerOr(object, key, 0);
-}
-
-std::optional<double> optionalReal(const QJsonObject& object, const QString& key) {
-    const QJsonValue value = object.value(key);
-    if (absent(value))
-        return std::nullopt;
-    if (!value.isDouble())
-        throw ReadError(QStringLiteral("'%1' is not a number").arg(key));
-    return value.toDouble();
-}
-
-QString textOrDefault(const QJsonObject& object, const QString& key, const QString& fallback) {
-    return JsonRead::optionalText(object, key).value_or(fallback);
 }
 
 // Practice answers: the texts of a list, unchanged; anything else dropped; a non-list is empty.
@@ -62,11 +28,9 @@ QStringList listRuleB(const QJsonValue& value) {
     return texts;
 }
 
-std::optional<QDateTime> localTime(const QJsonValue& value) {
-    if (!value.isString())
-        return std::nullopt;
-    const QDateTime when = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    return when.isValid() ? std::optional<QDateTime>(when.toLocalTime()) : std::nullopt;
+std::optional<QDateTime> localTime(const QJsonObject& object, const QString& key) {
+    const std::optional<QDateTime> when = JsonRead::dateTime(object, key);
+    return when ? std::optional<QDateTime>(when->toLocalTime()) : std::nullopt;
 }
 
 } // namespace
@@ -77,9 +41,9 @@ PracticeStart PracticeStart::fromJson(const QJsonObject& reply) {
     start.interviewQuestionId = JsonRead::requiredText(reply, k("interview_question_id"));
     start.questionText = JsonRead::requiredText(reply, k("question_text"));
     start.questionFormat = JsonRead::optionalText(reply, k("question_format"));
-    start.persona = textOrDefault(reply, k("persona"), k("interviewer"));
-    start.number = integerOr(reply, k("number"), 1);
-    start.total = integerOr(reply, k("total"), 1);
+    start.persona = JsonRead::textOr(reply, k("persona"), k("interviewer"));
+    start.number = JsonRead::countOr(reply, k("number"), 1);
+    start.total = JsonRead::countOr(reply, k("total"), 1);
     return start;
 }
 
@@ -107,7 +71,7 @@ Assessment Assessment::fromJson(const QJsonObject& reply) {
     if (!score.isDouble())
         throw ReadError(k("'score' is not a number"));
     assessment.score = score.toDouble();
-    assessment.scaleMax = integerOr(a, k("scale_max"), 5);
+    assessment.scaleMax = JsonRead::countOr(a, k("scale_max"), 5);
     assessment.strengths = listRuleA(a.value(k("strengths")));
     assessment.weaknesses = listRuleA(a.value(k("weaknesses")));
     assessment.missingElements = listRuleA(a.value(k("missing_elements")));
@@ -133,8 +97,9 @@ TurnResult TurnResult::fromJson(const QJsonObject& reply) {
     } else if (stage == QJsonValue(k("next"))) {
         result.kind = NextQuestion{JsonRead::requiredText(reply, k("interview_question_id")),
                                    JsonRead::requiredText(reply, k("question_text")),
-                                   textOrDefault(reply, k("persona"), k("interviewer")),
-                                   requiredInteger(reply, k("number")), requiredInteger(reply, k("total"))};
+                                   JsonRead::textOr(reply, k("persona"), k("interviewer")),
+                                   JsonRead::requiredCount(reply, k("number")),
+                                   JsonRead::requiredCount(reply, k("total"))};
     } else if (stage == QJsonValue(k("complete"))) {
         result.kind = InterviewComplete{JsonRead::requiredText(reply, k("session_id"))};
     } else {
@@ -145,14 +110,14 @@ TurnResult TurnResult::fromJson(const QJsonObject& reply) {
 
 ReportQuestion ReportQuestion::fromJson(const QJsonObject& object) {
     ReportQuestion q;
-    q.number = requiredInteger(object, k("number"));
-    q.persona = textOrDefault(object, k("persona"), k("interviewer"));
-    q.question = textOrDefault(object, k("question"), QString());
+    q.number = JsonRead::requiredCount(object, k("number"));
+    q.persona = JsonRead::textOr(object, k("persona"), k("interviewer"));
+    q.question = JsonRead::textOr(object, k("question"), QString());
     q.answer = JsonRead::optionalText(object, k("answer"));
     q.followup = JsonRead::optionalText(object, k("followup"));
     q.followupAnswer = JsonRead::optionalText(object, k("followup_answer"));
-    q.score = optionalReal(object, k("score"));
-    q.scaleMax = integerOr(object, k("scale_max"), 5);
+    q.score = JsonRead::optionalReal(object, k("score"));
+    q.scaleMax = JsonRead::countOr(object, k("scale_max"), 5);
     q.strengths = listRuleB(object.value(k("strengths")));
     q.weaknesses = listRuleB(object.value(k("weaknesses")));
     q.missingElements = listRuleB(object.value(k("missing_elements")));
@@ -163,13 +128,13 @@ ReportQuestion ReportQuestion::fromJson(const QJsonObject& object) {
 InterviewReport InterviewReport::fromJson(const QJsonObject& reply) {
     JsonRead::requiredText(reply, k("session_id"));
     InterviewReport report;
-    report.mode = textOrDefault(reply, k("mode"), k("individual"));
-    report.pathway = textOrDefault(reply, k("pathway"), QString());
-    report.overall = optionalReal(reply, k("overall"));
-    report.completedAt = localTime(reply.value(k("completed_at")));
+    report.mode = JsonRead::textOr(reply, k("mode"), k("individual"));
+    report.pathway = JsonRead::textOr(reply, k("pathway"), QString());
+    report.overall = JsonRead::optionalReal(reply, k("overall"));
+    report.completedAt = localTime(reply, k("completed_at"));
     for (const QJsonObject& c : JsonRead::objectList(reply, k("competencies")))
-        report.competencies << CompetencyScore{textOrDefault(c, k("name"), QString()),
-                                               optionalReal(c, k("score")).value_or(0.0)};
+        report.competencies << CompetencyScore{JsonRead::textOr(c, k("name"), QString()),
+                                               JsonRead::optionalReal(c, k("score")).value_or(0.0)};
     for (const QJsonObject& q : JsonRead::objectList(reply, k("questions")))
         report.questions << ReportQuestion::fromJson(q);
     return report;
@@ -178,10 +143,10 @@ InterviewReport InterviewReport::fromJson(const QJsonObject& reply) {
 HistoryItem HistoryItem::fromJson(const QJsonObject& object) {
     HistoryItem item;
     item.sessionId = JsonRead::requiredText(object, k("session_id"));
-    item.mode = textOrDefault(object, k("mode"), k("individual"));
-    item.pathway = textOrDefault(object, k("pathway"), QString());
-    item.overall = optionalReal(object, k("overall"));
-    item.completedAt = localTime(object.value(k("completed_at")));
+    item.mode = JsonRead::textOr(object, k("mode"), k("individual"));
+    item.pathway = JsonRead::textOr(object, k("pathway"), QString());
+    item.overall = JsonRead::optionalReal(object, k("overall"));
+    item.completedAt = localTime(object, k("completed_at"));
     item.firstQuestion = JsonRead::optionalText(object, k("first_question"));
     return item;
 }

@@ -64,12 +64,7 @@ QuestionDetail QuestionDetail::fromJson(const QJsonObject& object) {
     detail.specialties = textList(object, k("specialties"));
     detail.categoryName = textOr(object, k("category_name"));
     // A review date that is not a date is no review date, not a broken reply.
-    const QJsonValue due = object.value(k("review_due_at"));
-    if (due.isString()) {
-        const QDateTime when = QDateTime::fromString(due.toString(), Qt::ISODateWithMs);
-        if (when.isValid())
-            detail.reviewDueAt = when;
-    }
+    detail.reviewDueAt = dateTime(object, k("review_due_at"));
     return detail;
 }
 
