@@ -63,3 +63,13 @@ AppFailure from(std::exception_ptr error) noexcept {
 }
 
 } // namespace BackendFailure
+
+namespace {
+QCoro::Task<void> ignoreReply(QCoro::Task<QJsonValue> request) {
+    co_await std::move(request);
+}
+} // namespace
+
+QCoro::Task<void> guardedIgnoringReply(QCoro::Task<QJsonValue> request) {
+    return guarded(ignoreReply(std::move(request)));
+}

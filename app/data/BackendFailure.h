@@ -3,6 +3,7 @@
 #include "core/errors/AppFailure.h"
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <exception>
 #include <type_traits>
 
@@ -44,3 +45,6 @@ template <typename Action> auto guardFailures(Action action) -> decltype(action(
 template <typename T> QCoro::Task<T> guarded(QCoro::Task<T> request) {
     return guardFailures([r = std::move(request)]() mutable { return std::move(r); });
 }
+
+// guarded() for a request whose reply carries nothing the caller needs.
+QCoro::Task<void> guardedIgnoringReply(QCoro::Task<QJsonValue> request);

@@ -154,10 +154,6 @@ QCoro::Task<void> beat(std::shared_ptr<BackendClient> client, std::shared_ptr<De
     }
 }
 
-QCoro::Task<void> ignoreReply(QCoro::Task<QJsonValue> request) {
-    co_await std::move(request);
-}
-
 QCoro::Task<QList<HistoryItem>> readHistory(QCoro::Task<QJsonValue> request) {
     const QJsonValue reply = co_await std::move(request);
     // No finished sessions at all is a null reply, not a failure.
@@ -242,7 +238,7 @@ QCoro::Task<TurnResult> PracticeRepository::skipFollowUp(QString interviewQuesti
 QCoro::Task<void> PracticeRepository::abandon(QString sessionId) {
     QJsonObject params;
     params.insert(QStringLiteral("p_session"), sessionId);
-    return guarded(ignoreReply(m_client->rpc(QStringLiteral("abandon_interview"), params)));
+    return guardedIgnoringReply(m_client->rpc(QStringLiteral("abandon_interview"), params));
 }
 
 QCoro::Task<void> PracticeRepository::heartbeat() {

@@ -5,12 +5,6 @@
 
 #include <QJsonObject>
 
-namespace {
-QCoro::Task<void> ignoreReply(QCoro::Task<QJsonValue> request) {
-    co_await std::move(request);
-}
-} // namespace
-
 ReportRepository::ReportRepository(std::shared_ptr<BackendClient> client) : m_client(std::move(client)) {}
 
 QCoro::Task<void> ReportRepository::send(QString comment, QString content, QString question, QString reason,
@@ -23,5 +17,5 @@ QCoro::Task<void> ReportRepository::send(QString comment, QString content, QStri
     body.insert(QStringLiteral("where"), where);
     // The service's wire value for every client, the desktop included.
     body.insert(QStringLiteral("platform"), QStringLiteral("web"));
-    return guarded(ignoreReply(m_client->invokeFunction(QStringLiteral("report-feedback"), body)));
+    return guardedIgnoringReply(m_client->invokeFunction(QStringLiteral("report-feedback"), body));
 }
