@@ -205,8 +205,9 @@ TEST(BackendFailureGuard, RethrowsEachFailureAsTheTypeOfItsKind) {
         test::await(run());
         ASSERT_TRUE(caughtAs.has_value());
         EXPECT_EQ(*caughtAs, c.kind);
-        if (c.kind == AppFailure::Kind::Rule)
+        if (c.kind == AppFailure::Kind::Rule) {
             EXPECT_FALSE(code.isEmpty());
+        }
     }
 }
 
