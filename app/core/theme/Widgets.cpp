@@ -73,6 +73,19 @@ QWidget* loadFailure(const QString& text, const QString& objectName, std::functi
     return holder;
 }
 
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+        }
+        delete item;
+    }
+}
+
 void setLabelText(QLabel* label, const QString& text) {
     label->setText(text);
     label->setAccessibleName(text);

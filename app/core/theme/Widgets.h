@@ -4,6 +4,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QWidget;
 
@@ -28,6 +29,9 @@ QLabel* heading(const QString& text, const QString& objectName, QWidget* parent 
 // that calls `retry`. The label carries `objectName`.
 QWidget* loadFailure(const QString& text, const QString& objectName, std::function<void()> retry,
                      QWidget* parent = nullptr);
+// Takes every widget (and nested layout) a previous state put in `layout` out of the page at once,
+// deleting it once the event that got here has finished (it may come from one of them).
+void clearLayout(QLayout* layout);
 // Changes a label's text and its accessible name together.
 void setLabelText(QLabel* label, const QString& text);
 

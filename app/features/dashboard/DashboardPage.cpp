@@ -29,18 +29,6 @@ constexpr int kLogoHeight = 46;
 
 using Widgets::label;
 
-// Clears a layout of the widgets a previous state put there.
-void clear(QVBoxLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Out of the page at once, gone once the event that got here has finished.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
 } // namespace
 
 DashboardPage::DashboardPage(Router& router, Container& container, AccountAction accountAction,
@@ -170,7 +158,7 @@ void DashboardPage::refresh() {
 }
 
 void DashboardPage::showPathways() {
-    clear(m_pathwayRows);
+    Widgets::clearLayout(m_pathwayRows);
     if (m_pathways.isLoading()) {
         auto* spinner = new Spinner(28, m_pathwaySection);
         spinner->setObjectName(QStringLiteral("pathwaysSpinner"));

@@ -124,7 +124,7 @@ void CategoryScreen::showCategory() {
 }
 
 void CategoryScreen::showPersonal() {
-    BankLayout::clear(m_personalRows);
+    Widgets::clearLayout(m_personalRows);
     const QList<PersonalQuestion> questions = m_personal.isLoading() || m_personal.error()
                                                   ? QList<PersonalQuestion>()
                                                   : m_personal.data().value_or(QList<PersonalQuestion>());
@@ -138,8 +138,8 @@ void CategoryScreen::showPersonal() {
 }
 
 void CategoryScreen::showFilters() {
-    BankLayout::clear(m_topicRow);
-    BankLayout::clear(m_formatRow);
+    Widgets::clearLayout(m_topicRow);
+    Widgets::clearLayout(m_formatRow);
     auto chipRow = [](QVBoxLayout* holder) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
@@ -203,7 +203,7 @@ void CategoryScreen::watchQuestions() {
 }
 
 void CategoryScreen::showQuestions() {
-    BankLayout::clear(m_questionRows);
+    Widgets::clearLayout(m_questionRows);
     if (m_questions.isLoading()) {
         auto* spinner = new Spinner(28, m_questionSection);
         spinner->setObjectName(QStringLiteral("questionsSpinner"));

@@ -109,7 +109,7 @@ void QuestionBankScreen::choose(const QString& pathway, const std::optional<QStr
 }
 
 void QuestionBankScreen::showCatalogue() {
-    BankLayout::clear(m_catalogueRows);
+    Widgets::clearLayout(m_catalogueRows);
     if (m_catalogue.isLoading()) {
         auto* spinner = new Spinner(28, m_catalogueSection);
         spinner->setObjectName(QStringLiteral("catalogueSpinner"));

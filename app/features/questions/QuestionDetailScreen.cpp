@@ -9,7 +9,6 @@
 #include "data/providers/CoreProviders.h"
 #include "data/providers/QuestionProviders.h"
 #include "domain/questions/Vocabulary.h"
-#include "features/questions/BankLayout.h"
 #include "platform/PluginRegistry.h"
 
 #include <QDate>
@@ -70,8 +69,8 @@ QuestionDetailScreen::QuestionDetailScreen(Router& router, Container& container,
 }
 
 void QuestionDetailScreen::showDetail() {
-    BankLayout::clear(m_body);
-    BankLayout::clear(m_actions);
+    Widgets::clearLayout(m_body);
+    Widgets::clearLayout(m_actions);
     m_modelAnswerSection = nullptr;
     m_modelAnswerRows = nullptr;
     if (m_detail.isLoading()) {
@@ -205,7 +204,7 @@ void QuestionDetailScreen::buildBody(const QuestionDetail& detail) {
 void QuestionDetailScreen::showModelAnswer() {
     if (!m_modelAnswerRows)
         return;
-    BankLayout::clear(m_modelAnswerRows);
+    Widgets::clearLayout(m_modelAnswerRows);
     const bool available = !m_modelAnswer.isLoading() && !m_modelAnswer.error() && m_modelAnswer.data() &&
                            m_modelAnswer.data()->access == ModelAnswerAccess::ok;
     m_modelAnswerSection->setVisible(available);
