@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "backend/BackendClient.h"
 #include "core/router/Location.h"
+#include "core/theme/MessageBar.h"
 #include "core/ui/Router.h"
 #include "data/providers/CoreProviders.h"
 #include "tests/support/ServerProcess.h"
@@ -27,6 +28,11 @@ AppHarness::AppHarness(QUrl backend) {
 
 AppHarness::~AppHarness() {
     delete app;
+}
+
+QString AppHarness::message() const {
+    MessageBar* bar = MessageBar::of(app);
+    return bar ? bar->text() : QString();
 }
 
 bool AppHarness::start() {

@@ -38,6 +38,9 @@ class AppHarness {
     // Waits (real time, for replies of a real server) until the router shows `path`.
     bool waitForPath(const QString& path, int timeoutMs = 10000) const;
 
+    // The text of the message bar shown over the app, empty when none was shown.
+    QString message() const;
+
     template <typename T> T* find(const QString& objectName) const {
         return window.findChild<T*>(objectName);
     }

@@ -71,10 +71,7 @@ class AccountJourney : public ::testing::Test {
         ASSERT_TRUE(action && menu->isVisible()) << value;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     }
-    QString message() const {
-        MessageBar* bar = MessageBar::of(h.app);
-        return bar ? bar->text() : QString();
-    }
+    QString message() const { return h.message(); }
     bool waitForMessage(const QString& text) const {
         return test::waitUntil([&] { return message() == text; }, 10000);
     }

@@ -1,6 +1,5 @@
 #include "components/ReportDialog.h"
 #include "core/theme/Card.h"
-#include "core/theme/MessageBar.h"
 #include "core/ui/Router.h"
 #include "tests/support/AppHarness.h"
 #include "tests/support/ServerProcess.h"
@@ -94,12 +93,8 @@ TEST(BankJourney, FromTheDashboardToAReportedQuestionAndBack) {
         2000));
     dialog->findChild<QComboBox*>(s("reportReason"))->setCurrentIndex(0);
     test::click(dialog->findChild<QPushButton*>(s("sendReportButton")));
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            MessageBar* bar = MessageBar::of(h.app);
-            return bar && bar->text() == s("Report sent. We may reply by email.");
-        },
-        10000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return h.message() == s("Report sent. We may reply by email."); }, 10000));
     EXPECT_EQ(server.mail().size(), mailBefore + 1);
 
     // Back through the pages pushed on the way, to the dashboard.

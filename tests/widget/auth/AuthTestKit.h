@@ -52,8 +52,7 @@ inline void replaceText(QLineEdit* edit, const QString& text) {
 }
 
 inline QString message(const test::AppHarness& h) {
-    MessageBar* bar = MessageBar::of(h.app);
-    return bar ? bar->text() : QString();
+    return h.message();
 }
 
 inline bool waitForMessage(const test::AppHarness& h, const QString& text, int timeoutMs = 10000) {

@@ -2,7 +2,6 @@
 #include "components/ReportDialog.h"
 #include "core/router/Routes.h"
 #include "core/theme/Card.h"
-#include "core/theme/MessageBar.h"
 #include "core/ui/Router.h"
 #include "data/AnswerFeedbackRepository.h"
 #include "data/QuestionRepository.h"
@@ -157,12 +156,7 @@ TEST_F(QuestionBank, BuildingPersonalQuestionsShowsWhatTheServerSaysAndComesBack
     // A second press cannot start a second build while the first runs.
     EXPECT_FALSE(onPage<QPushButton>(s("buildPersonalButton")) &&
                  onPage<QPushButton>(s("buildPersonalButton"))->isVisible());
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            MessageBar* bar = MessageBar::of(h.app);
-            return bar && !bar->text().isEmpty();
-        },
-        10000));
+    ASSERT_TRUE(test::waitUntil([&] { return !h.message().isEmpty(); }, 10000));
     ASSERT_TRUE(waitFor(s("buildPersonalButton")));
     EXPECT_FALSE(onPage<QuestionBankScreen>(s("questionBankScreen"))->building());
 }
@@ -316,12 +310,8 @@ TEST_F(QuestionBank, ReportingAQuestionNeedsAReasonAndReachesSupport) {
     test::click(send);
     ASSERT_TRUE(test::waitUntil(
         [&] { return !h.find<ReportDialog>(s("reportDialog")) || !dialog->isVisible(); }, 10000));
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            MessageBar* bar = MessageBar::of(h.app);
-            return bar && bar->text() == s("Report sent. We may reply by email.");
-        },
-        5000));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return h.message() == s("Report sent. We may reply by email."); }, 5000));
     const QJsonArray mail = server.mail();
     ASSERT_EQ(mail.size(), before + 1);
     const QString body = mail.first().toObject().value(s("body")).toString();
