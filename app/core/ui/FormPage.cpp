@@ -60,6 +60,14 @@ QWidget* appBar(const QString& title, Router* router, QWidget* parent, QLabel** 
     return bar;
 }
 
+QBoxLayout* actionRow(QLabel* titleLabel) {
+    auto* bar = qobject_cast<QBoxLayout*>(titleLabel->parentWidget()->layout());
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    bar->addLayout(row);
+    return row;
+}
+
 QLabel* build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title,
               Router* router, int maxWidth) {
     QLabel* titleLabel = nullptr;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QWidget;
 class Router;
@@ -24,6 +25,10 @@ QLabel* build(QWidget* page, const QList<QWidget*>& children,
 // (when given) receives the title's label.
 QWidget* appBar(const QString& title, Router* router, QWidget* parent = nullptr,
                 QLabel** titleLabel = nullptr);
+
+// A row at the trailing end of the app bar that `titleLabel` (from build) heads, for the page's own
+// actions (a report button, say); the page fills and clears it as its state changes.
+QBoxLayout* actionRow(QLabel* titleLabel);
 
 // For an app bar's leading place: a back button when the router can go back, otherwise a home
 // button (tooltip "Home") that goes to the dashboard.

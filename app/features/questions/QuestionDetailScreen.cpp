@@ -58,10 +58,7 @@ QuestionDetailScreen::QuestionDetailScreen(Router& router, Container& container,
     m_body->setSpacing(14);
     QLabel* title = FormPage::build(this, {holder}, QStringLiteral("Question"), &router, kDetailWidth);
     // The report button joins the app bar once the question has loaded.
-    auto* bar = title->parentWidget();
-    m_actions = new QHBoxLayout;
-    m_actions->setContentsMargins(0, 0, 0, 0);
-    static_cast<QHBoxLayout*>(bar->layout())->addLayout(m_actions);
+    m_actions = FormPage::actionRow(title);
 
     m_detail = m_container.watch(detailProvider, m_id);
     connect(m_detail.notifier(), &AsyncEntryBase::changed, this, &QuestionDetailScreen::showDetail);

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-class QHBoxLayout;
+class QBoxLayout;
 class QVBoxLayout;
 class Router;
 
@@ -31,7 +31,7 @@ class QuestionDetailScreen final : public QWidget {
     bool m_revealed = false;
     Watch<std::optional<QuestionDetail>> m_detail;
     Watch<ModelAnswer> m_modelAnswer;
-    QHBoxLayout* m_actions;
+    QBoxLayout* m_actions;
     QVBoxLayout* m_body;
     QWidget* m_modelAnswerSection = nullptr;
     QVBoxLayout* m_modelAnswerRows = nullptr;
