@@ -101,8 +101,9 @@ TEST_F(TurnIdempotencyTest, ConcurrentCopiesOfOneAnswerStoreItOnce) {
         }
         ASSERT_EQ(reply.status, 200) << reply.raw;
         EXPECT_FALSE(reply.body.contains("received_answer")) << reply.raw;
-        if (result)
+        if (result) {
             EXPECT_EQ(reply.body, *result);
+        }
         result = reply.body;
     }
     ASSERT_TRUE(result) << "no copy was answered";
