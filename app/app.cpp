@@ -18,6 +18,7 @@
 #include "features/legal/LegalScreens.h"
 #include "features/onboarding/SplashPage.h"
 #include "features/onboarding/WelcomePage.h"
+#include "features/practice/PracticeScreens.h"
 #include "features/questions/QuestionScreens.h"
 #include "platform/PluginRegistry.h"
 
@@ -57,6 +58,7 @@ const Provider<Router> routerProvider{[](Container& c) {
         *router, c, [r, container](QWidget* parent) { return new AccountMenu(*r, *container, parent); });
     registerLegalScreens(*router);
     registerQuestionScreens(*router, c);
+    registerPracticeScreens(*router, c);
     return router;
 }};
 

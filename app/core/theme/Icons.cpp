@@ -112,4 +112,11 @@ QIcon back() {
     });
 }
 
+QIcon close() {
+    return drawn([](QPainter& p) {
+        p.drawLine(QPointF(12, 12), QPointF(36, 36));
+        p.drawLine(QPointF(36, 12), QPointF(12, 36));
+    });
+}
+
 } // namespace Icons

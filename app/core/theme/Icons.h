@@ -12,4 +12,5 @@ QIcon group();   // three people
 QIcon refresh(); // a circular arrow
 QIcon home();    // a house
 QIcon back();    // an arrow pointing left
+QIcon close();   // a cross
 } // namespace Icons

@@ -32,6 +32,8 @@ QWidget* loadFailure(const QString& text, const QString& objectName, std::functi
 // Takes every widget (and nested layout) a previous state put in `layout` out of the page at once,
 // deleting it once the event that got here has finished (it may come from one of them).
 void clearLayout(QLayout* layout);
+// Tells assistive technology that `widget` now says something new (a live region's update).
+void announce(QWidget* widget);
 // Changes a label's text and its accessible name together.
 void setLabelText(QLabel* label, const QString& text);
 

@@ -68,6 +68,12 @@ QBoxLayout* actionRow(QLabel* titleLabel) {
     return row;
 }
 
+void setLeading(QLabel* titleLabel, QWidget* leading) {
+    auto* bar = qobject_cast<QBoxLayout*>(titleLabel->parentWidget()->layout());
+    leading->setParent(titleLabel->parentWidget());
+    bar->insertWidget(0, leading);
+}
+
 QLabel* build(QWidget* page, const QList<QWidget*>& children, const std::optional<QString>& title,
               Router* router, int maxWidth) {
     QLabel* titleLabel = nullptr;

@@ -30,6 +30,10 @@ QWidget* appBar(const QString& title, Router* router, QWidget* parent = nullptr,
 // actions (a report button, say); the page fills and clears it as its state changes.
 QBoxLayout* actionRow(QLabel* titleLabel);
 
+// Puts `leading` (a close button, say) at the start of the app bar that `titleLabel` heads, for
+// pages built without a router whose leading action is their own.
+void setLeading(QLabel* titleLabel, QWidget* leading);
+
 // For an app bar's leading place: a back button when the router can go back, otherwise a home
 // button (tooltip "Home") that goes to the dashboard.
 QWidget* backOrHome(Router& router, QWidget* parent = nullptr);

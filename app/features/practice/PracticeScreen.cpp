@@ -1,0 +1,607 @@
+#include "features/practice/PracticeScreen.h"
+
+#include "components/ReportButton.h"
+#include "core/errors/AppFailure.h"
+#include "core/router/Routes.h"
+#include "core/theme/ConfirmDialog.h"
+#include "core/theme/DialogService.h"
+#include "core/theme/Icons.h"
+#include "core/theme/MessageBar.h"
+#include "core/theme/Spinner.h"
+#include "core/theme/Widgets.h"
+#include "core/ui/FormPage.h"
+#include "core/ui/Router.h"
+#include "data/AnswerFeedbackRepository.h"
+#include "data/PracticeRepository.h"
+#include "data/providers/CoreProviders.h"
+#include "data/providers/PracticeProviders.h"
+#include "data/providers/ReportProviders.h"
+#include "domain/practice/PracticeRefused.h"
+#include "features/practice/AnswerLength.h"
+#include "features/practice/PracticeFeedbackView.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr int kBodyWidth = 760;
+constexpr int kMaxAnswerLength = 20000;
+constexpr auto kHeartbeatEvery = 45s;
+
+const QString kAnswerHint =
+    QStringLiteral("Answer as you would say it. Say \"the patient\", never a name or number.");
+
+QString freshClientRef() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+bool hiddenState(Qt::ApplicationState state) {
+    return state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
+}
+
+// What the refused view says for a start that failed or was declined.
+QString refusedMessage(const PracticeRefused& refused) {
+    if (refused.reason() == QStringLiteral("in_use_elsewhere"))
+        return QStringLiteral("An interview is already open on your other device. Finish it there first.");
+    return QStringLiteral("Practice could not start. Please try again.");
+}
+
+QCoro::Task<void> abandonQuietly(std::shared_ptr<PracticeRepository> practice, QString sessionId) {
+    try {
+        co_await practice->abandon(sessionId);
+    } catch (...) {
+        // Leaving goes ahead: the server ends an unattended session on its own.
+    }
+}
+} // namespace
+
+PracticeScreen::PracticeScreen(Router& router, Container& container, std::optional<FullInterview> kind,
+                               QString questionId, std::optional<QString> pathway, QWidget* parent)
+    : QWidget(parent), m_router(router), m_container(container),
+      m_practice(container.read(practiceRepositoryProvider)), m_clock(*container.read(platformProvider)->clock),
+      m_kind(std::move(kind)), m_questionId(std::move(questionId)), m_pathway(std::move(pathway)),
+      m_clientRef(freshClientRef()) {
+    setObjectName(QStringLiteral("practiceScreen"));
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("practiceBody"));
+    m_body = new QVBoxLayout(holder);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(16);
+    m_title = FormPage::build(this, {holder}, title(), nullptr, kBodyWidth);
+    auto* close = new QToolButton;
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(Icons::close());
+    close->setIconSize(QSize(24, 24));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QToolButton::clicked, this, [this] { leave(); });
+    FormPage::setLeading(m_title, close);
+    m_actions = FormPage::actionRow(m_title);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { leave(); });
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* send = new QShortcut(keys, this);
+        send->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(send, &QShortcut::activated, this, [this] {
+            if (m_start && !m_assessment && !m_loadError && !m_complete)
+                submit(false);
+        });
+    }
+
+    m_appHidden = hiddenState(QGuiApplication::applicationState());
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &PracticeScreen::lifecycleChanged);
+    begin();
+}
+
+PracticeScreen::~PracticeScreen() {
+    m_closed = true;
+    stopHeartbeat();
+    dropSpoken();
+    stopSpeech();
+    // A dialog still asking belongs to the window, not to this screen: its answer has no one left
+    // to hear it.
+    if (m_dialog)
+        m_dialog->reject();
+}
+
+QString PracticeScreen::title() const {
+    return m_kind ? m_kind->title : QStringLiteral("Practice");
+}
+
+QCoro::Task<void> PracticeScreen::begin() {
+    QPointer<PracticeScreen> self(this);
+    dropSpoken();
+    stopHeartbeat();
+    m_start.reset();
+    m_loadError.reset();
+    m_assessment.reset();
+    m_notice.reset();
+    m_exchanges.clear();
+    m_isFollowUp = false;
+    m_answerText.clear();
+    m_complete = false;
+    rebuild();
+
+    std::optional<QString> failure;
+    std::optional<PracticeStart> started;
+    try {
+        const bool agreed = co_await answerFeedbackAgreed();
+        if (!self)
+            co_return;
+        if (!agreed) {
+            if (isOpen())
+                closeScreen();
+            co_return;
+        }
+        if (m_kind)
+            started = co_await m_practice->startInterview(*m_kind, *m_pathway);
+        else
+            started = co_await m_practice->start(m_questionId);
+    } catch (const PracticeRefused& refused) {
+        failure = refusedMessage(refused);
+    } catch (const AppFailure& appFailure) {
+        failure = appFailure.message();
+    } catch (...) {
+        failure = AppFailure::from(std::current_exception()).message();
+    }
+    if (!self)
+        co_return;
+    if (!isOpen()) {
+        // Started for a screen that is gone: end it, so it holds no lock and leaves no half session.
+        if (started)
+            abandonQuietly(m_practice, started->sessionId);
+        co_return;
+    }
+    if (failure) {
+        m_loadError = failure;
+        rebuild();
+        co_return;
+    }
+    m_start = started;
+    m_currentId = started->interviewQuestionId;
+    m_questionText = started->questionText;
+    m_persona = started->persona;
+    m_number = started->number;
+    m_total = started->total;
+    startHeartbeat();
+    startTurn();
+}
+
+QCoro::Task<bool> PracticeScreen::answerFeedbackAgreed() {
+    QPointer<PracticeScreen> self(this);
+    auto consent = m_container.read(answerFeedbackRepositoryProvider);
+    auto dialogs = m_container.read(dialogServiceProvider);
+    const bool already = co_await consent->agreed();
+    if (already)
+        co_return true;
+    while (self && isOpen()) {
+        auto* dialog = new ConfirmDialog(
+            QStringLiteral("answerFeedbackConsentDialog"), QStringLiteral("Before you practise"),
+            QStringLiteral("Never include a patient's name or anything that could identify them.\n\nYour answers, "
+                           "with the question you are answering, are sent to a third-party AI service to write "
+                           "follow-up questions and feedback. It does not use them for training. Your name, "
+                           "email and CV are not sent."),
+            QStringLiteral("Not now"), QStringLiteral("Agree"), window());
+        auto* privacy = Widgets::button(QStringLiteral("privacyNoticeButton"), QStringLiteral("Privacy notice"),
+                                        Widgets::ButtonRole::Text, dialog);
+        QPointer<ConfirmDialog> guard(dialog);
+        QPointer<Router> router(&m_router);
+        connect(privacy, &QPushButton::clicked, dialog, [guard, router] {
+            if (!guard || !router)
+                return;
+            // The notice opens over the practice; the question waits, out of its way, and comes
+            // back when the notice is closed.
+            guard->hide();
+            const QString practice = router->current().toString();
+            router->push(Routes::privacy);
+            auto back = std::make_shared<QMetaObject::Connection>();
+            *back = QObject::connect(router.data(), &Router::locationChanged, guard.data(),
+                                     [guard, router, practice, back](const QString& location) {
+                                         if (location != practice)
+                                             return;
+                                         QObject::disconnect(*back);
+                                         if (guard)
+                                             guard->show();
+                                     });
+        });
+        dialog->addToBody(privacy);
+        m_dialog = dialog;
+        const int answer = co_await dialogs->run(dialog);
+        if (!self || !isOpen() || answer != QDialog::Accepted)
+            co_return false;
+        std::optional<QString> failure;
+        try {
+            co_await consent->agree();
+        } catch (const AppFailure& appFailure) {
+            failure = appFailure.message();
+        } catch (...) {
+            failure = AppFailure::from(std::current_exception()).message();
+        }
+        if (!self || !isOpen())
+            co_return false;
+        if (!failure)
+            co_return true;
+        showError(this, *failure);
+    }
+    co_return false;
+}
+
+void PracticeScreen::startTurn() {
+    if (m_closing)
+        return;
+    m_clientRef = freshClientRef();
+    dropSpoken();
+    m_announceQuestion = true;
+    rebuild();
+}
+
+QCoro::Task<void> PracticeScreen::submit(bool skip) {
+    if (m_sending || !m_currentId)
+        co_return;
+    const QString answer = m_answerText.trimmed();
+    if (!skip && answer.isEmpty())
+        co_return;
+    QPointer<PracticeScreen> self(this);
+    m_sending = true;
+    m_notice.reset();
+    stopSpeech();
+    rebuild();
+
+    const QString questionText = m_questionText.value_or(QString());
+    std::optional<TurnResult> result;
+    std::optional<AppFailure> failure;
+    try {
+        if (skip)
+            result = co_await m_practice->skipFollowUp(*m_currentId);
+        else
+            result = co_await m_practice->answer(*m_currentId, answer, m_clientRef, std::nullopt);
+    } catch (const AppFailure& appFailure) {
+        failure = appFailure;
+    } catch (...) {
+        failure = AppFailure::from(std::current_exception());
+    }
+    if (!self || !isOpen())
+        co_return;
+    m_sending = false;
+
+    if (failure) {
+        if (failure->kind() == AppFailure::Kind::Network)
+            showError(this, skip ? QStringLiteral("Could not skip the follow-up. Check your connection and try again.")
+                                 : QStringLiteral("Could not send your answer. It is kept here: check your "
+                                                  "connection and try again."));
+        else
+            showError(this, failure->message());
+        if (failure->isRule(QStringLiteral("ai_unavailable")) && !m_kind) {
+            stopHeartbeat();
+            dropSpoken();
+            m_loadError = failure->message();
+        }
+        rebuild();
+        co_return;
+    }
+
+    const bool alreadySkipped = result->followUpAlreadySkipped && !skip;
+    PracticeExchange exchange{questionText, std::nullopt, false};
+    if (!alreadySkipped) {
+        if (result->receivedAnswer)
+            exchange.answer = result->receivedAnswer;
+        else if (!skip)
+            exchange.answer = answer;
+    }
+    m_exchanges.append(exchange);
+    if (alreadySkipped)
+        m_notice = PracticeNotice{std::nullopt, questionText};
+    else if (result->receivedAnswer)
+        m_notice = PracticeNotice{result->receivedAnswer, questionText};
+    m_answerText.clear();
+
+    bool nextTurn = false;
+    if (const auto* followUp = std::get_if<FollowUp>(&result->kind)) {
+        m_currentId = followUp->interviewQuestionId;
+        m_questionText = followUp->questionText;
+        m_isFollowUp = true;
+        nextTurn = true;
+    } else if (const auto* next = std::get_if<NextQuestion>(&result->kind)) {
+        m_exchanges.clear();
+        m_notice.reset();
+        m_currentId = next->interviewQuestionId;
+        m_questionText = next->questionText;
+        m_persona = next->persona;
+        m_number = next->number;
+        m_total = next->total;
+        m_isFollowUp = false;
+        nextTurn = true;
+    } else if (const auto* feedback = std::get_if<Feedback>(&result->kind)) {
+        m_assessment = feedback->assessment;
+        stopHeartbeat();
+        dropSpoken();
+    } else if (const auto* complete = std::get_if<InterviewComplete>(&result->kind)) {
+        m_complete = true;
+        stopHeartbeat();
+        dropSpoken();
+        stopSpeech();
+        QTimer::singleShot(0, this, [this, sessionId = complete->sessionId] {
+            if (m_router.currentPage() == this)
+                m_router.replace(Routes::report(sessionId));
+        });
+    }
+    if (nextTurn)
+        startTurn();
+    else
+        rebuild();
+}
+
+QCoro::Task<void> PracticeScreen::leave() {
+    if (m_closed)
+        co_return;
+    if (!m_start || m_assessment || m_loadError || m_complete) {
+        closeScreen();
+        co_return;
+    }
+    if (m_dialog)
+        co_return; // already asking
+    QPointer<PracticeScreen> self(this);
+    hold();
+    auto* dialog = new ConfirmDialog(
+        QStringLiteral("leaveDialog"),
+        m_kind ? QStringLiteral("Leave this interview?") : QStringLiteral("Leave this practice?"),
+        m_kind ? QStringLiteral("The interview ends and cannot be continued later.")
+               : QStringLiteral("Your answer will not be rated if you leave now."),
+        QStringLiteral("Keep going"), QStringLiteral("Leave"), window());
+    m_dialog = dialog;
+    int answer = QDialog::Rejected;
+    try {
+        answer = co_await m_container.read(dialogServiceProvider)->run(dialog);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    const bool leaving = answer == QDialog::Accepted && isOpen();
+    if (leaving) {
+        m_closing = true;
+        dropSpoken();
+    }
+    release();
+    if (!leaving)
+        co_return;
+    stopHeartbeat();
+    stopSpeech();
+    co_await abandonQuietly(m_practice, m_start->sessionId);
+    if (!self || !isOpen())
+        co_return;
+    m_left = true;
+    QTimer::singleShot(0, this, [this] { closeScreen(); });
+}
+
+void PracticeScreen::closeScreen() {
+    if (m_closed)
+        return;
+    m_closed = true;
+    stopHeartbeat();
+    if (m_dialog)
+        m_dialog->reject();
+    // Only the page on top may take the router with it.
+    if (m_router.currentPage() != this)
+        return;
+    if (m_router.canPop())
+        m_router.pop();
+    else
+        m_router.go(m_kind ? Routes::dashboard : Routes::question(m_questionId));
+}
+
+void PracticeScreen::lifecycleChanged(Qt::ApplicationState state) {
+    const bool hidden = hiddenState(state);
+    if (hidden == m_appHidden)
+        return;
+    m_appHidden = hidden;
+    if (hidden)
+        stopSpeech();
+}
+
+void PracticeScreen::startHeartbeat() {
+    QPointer<PracticeScreen> self(this);
+    m_heartbeat = m_clock.after(kHeartbeatEvery, [self] {
+        if (!self)
+            return;
+        self->m_practice->heartbeat();
+        self->startHeartbeat();
+    });
+}
+
+void PracticeScreen::stopHeartbeat() {
+    m_heartbeat.cancel();
+}
+
+void PracticeScreen::rebuild() {
+    if (m_closed)
+        return;
+    Widgets::clearLayout(m_body);
+    Widgets::clearLayout(m_actions);
+    m_answerField = nullptr;
+    m_lengthLine = nullptr;
+    m_submit = nullptr;
+    if (m_loadError) {
+        m_body->addWidget(Widgets::loadFailure(*m_loadError, QStringLiteral("refusedMessage"), [this] { begin(); }));
+        return;
+    }
+    if (!m_start) {
+        auto* spinner = new Spinner(28);
+        spinner->setObjectName(QStringLiteral("practiceSpinner"));
+        spinner->setAccessibleName(QStringLiteral("Starting"));
+        m_body->addWidget(spinner, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (m_assessment) {
+        auto* view = new PracticeFeedbackView(m_container, *m_assessment, m_exchanges, m_notice);
+        connect(view, &PracticeFeedbackView::practiseAgain, this, [this] { begin(); });
+        connect(view, &PracticeFeedbackView::done, this, [this] { closeScreen(); });
+        m_body->addWidget(view);
+        // The feedback starts at its top, not where the answer was.
+        if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("formScroll")))
+            scroll->verticalScrollBar()->setValue(0);
+        return;
+    }
+    if (m_complete) {
+        auto* spinner = new Spinner(28);
+        spinner->setObjectName(QStringLiteral("practiceSpinner"));
+        spinner->setAccessibleName(QStringLiteral("Opening the report"));
+        m_body->addWidget(spinner, 0, Qt::AlignHCenter);
+        return;
+    }
+    buildQuestionView();
+}
+
+void PracticeScreen::buildQuestionView() {
+    m_actions->addWidget(new ReportButton(m_container,
+                                          ReportSubject{title(), m_questionText.value_or(QString()), QString(),
+                                                        QStringLiteral("Report this question")},
+                                          true));
+    if (m_notice)
+        m_body->addWidget(practiceNoticeView(*m_notice));
+    if (m_kind) {
+        m_body->addWidget(Widgets::label(QStringLiteral("Question %1 of %2").arg(m_number).arg(m_total),
+                                         QStringLiteral("small"), QStringLiteral("positionLabel")));
+        auto* bar = new QProgressBar;
+        bar->setObjectName(QStringLiteral("positionBar"));
+        bar->setAccessibleName(QStringLiteral("Question %1 of %2").arg(m_number).arg(m_total));
+        bar->setTextVisible(false);
+        bar->setFixedHeight(4);
+        bar->setRange(0, 1000);
+        bar->setValue(m_total > 0 ? qBound(0, (m_number - 1) * 1000 / m_total, 1000) : 0);
+        m_body->addWidget(bar);
+    }
+    for (const PracticeExchange& exchange : m_exchanges) {
+        auto* asked = Widgets::label(exchange.question, QStringLiteral("body"), QStringLiteral("exchangeQuestion"));
+        asked->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        m_body->addWidget(asked);
+        const QString said = exchange.answer.value_or(QStringLiteral("Skipped"));
+        auto* answered = Widgets::label(said, QStringLiteral("body"), QStringLiteral("exchangeAnswer"));
+        // At most four lines: the whole answer stays in the tooltip.
+        const int line = answered->fontMetrics().lineSpacing();
+        answered->setMaximumHeight(line * 4 + 2);
+        answered->setToolTip(said);
+        m_body->addWidget(answered);
+        auto* divider = new QFrame;
+        divider->setProperty("role", QStringLiteral("divider"));
+        m_body->addWidget(divider);
+    }
+
+    QString speaker;
+    if (m_kind)
+        speaker = m_isFollowUp ? QStringLiteral("Follow-up from the ") + personaLabel(m_persona)
+                               : personaLabel(m_persona);
+    else
+        speaker = m_isFollowUp ? QStringLiteral("Follow-up from the interviewer") : QStringLiteral("Interviewer");
+    m_body->addWidget(Widgets::label(speaker, QStringLiteral("small"), QStringLiteral("speakerLine")));
+    auto* question =
+        Widgets::label(m_questionText.value_or(QString()), QStringLiteral("heading"), QStringLiteral("questionText"));
+    question->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    question->setAccessibleName(speaker + QStringLiteral(": ") + m_questionText.value_or(QString()));
+    m_body->addWidget(question);
+
+    buildAnswerArea(m_body);
+
+    if (m_isFollowUp) {
+        auto* skip = Widgets::button(QStringLiteral("skipButton"),
+                                     m_kind ? QStringLiteral("Skip follow-up")
+                                            : QStringLiteral("Skip follow-up and get feedback"),
+                                     Widgets::ButtonRole::Text);
+        skip->setEnabled(!m_sending);
+        connect(skip, &QPushButton::clicked, this, [this] { submit(true); });
+        m_body->addWidget(skip, 0, Qt::AlignLeft);
+    }
+    m_body->addStretch(1);
+
+    if (m_announceQuestion) {
+        m_announceQuestion = false;
+        QPointer<QLabel> said(question);
+        QTimer::singleShot(0, question, [said] { Widgets::announce(said); });
+    }
+}
+
+void PracticeScreen::buildAnswerArea(QVBoxLayout* column) {
+    m_answerField = new QPlainTextEdit;
+    m_answerField->setObjectName(QStringLiteral("answerField"));
+    m_answerField->setAccessibleName(QStringLiteral("Answer"));
+    m_answerField->setAccessibleDescription(kAnswerHint);
+    m_answerField->setPlaceholderText(kAnswerHint);
+    m_answerField->setTabChangesFocus(true);
+    const int line = m_answerField->fontMetrics().lineSpacing();
+    m_answerField->setMinimumHeight(line * 8 + 16);
+    m_answerField->setMaximumHeight(line * 10 + 16);
+    m_answerField->setPlainText(m_answerText);
+    m_answerField->moveCursor(QTextCursor::End);
+    m_answerField->setEnabled(!m_sending);
+    connect(m_answerField, &QPlainTextEdit::textChanged, this, &PracticeScreen::answerEdited);
+    column->addWidget(m_answerField);
+
+    m_lengthLine = Widgets::label(QString(), QStringLiteral("small"), QStringLiteral("lengthLine"));
+    column->addWidget(m_lengthLine);
+
+    if (m_sending) {
+        auto* spinner = new Spinner(24);
+        spinner->setObjectName(QStringLiteral("sendingSpinner"));
+        spinner->setAccessibleName(QStringLiteral("Sending your answer"));
+        column->addWidget(spinner, 0, Qt::AlignLeft);
+    } else {
+        m_submit = Widgets::button(QStringLiteral("submitButton"),
+                                   (!m_kind && m_isFollowUp) ? QStringLiteral("Submit and get feedback")
+                                                             : QStringLiteral("Submit answer"),
+                                   Widgets::ButtonRole::Filled);
+        m_submit->setToolTip(QStringLiteral("Ctrl+Enter"));
+        connect(m_submit, &QPushButton::clicked, this, [this] { submit(false); });
+        column->addWidget(m_submit, 0, Qt::AlignLeft);
+        QPointer<QPlainTextEdit> field(m_answerField);
+        QTimer::singleShot(0, m_answerField, [field] {
+            if (field && field->isVisible())
+                field->setFocus();
+        });
+    }
+    updateAnswerControls();
+}
+
+void PracticeScreen::answerEdited() {
+    if (!m_answerField)
+        return;
+    QString text = m_answerField->toPlainText();
+    if (text.size() > kMaxAnswerLength) {
+        // The field holds what the server accepts; the rest is cut at once, where the candidate
+        // sees it, rather than refused when sent.
+        const QSignalBlocker quiet(m_answerField);
+        QTextCursor cursor = m_answerField->textCursor();
+        const int position = qMin(cursor.position(), kMaxAnswerLength);
+        text.truncate(kMaxAnswerLength);
+        m_answerField->setPlainText(text);
+        cursor = m_answerField->textCursor();
+        cursor.setPosition(position);
+        m_answerField->setTextCursor(cursor);
+        showError(this, QStringLiteral("An answer can be up to 20,000 characters."));
+    }
+    m_answerText = text;
+    updateAnswerControls();
+}
+
+void PracticeScreen::updateAnswerControls() {
+    const int target = m_start ? m_start->targetSeconds() : 120;
+    if (m_lengthLine)
+        Widgets::setLabelText(m_lengthLine, answerLengthLine(m_answerText, target));
+    if (m_submit)
+        m_submit->setEnabled(!m_sending && answerWordCount(m_answerText) > 0);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/async/Clock.h"
+#include "domain/practice/FullInterview.h"
+#include "domain/practice/PracticeRecords.h"
+#include "features/practice/PracticeExchange.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class Container;
+class PracticeRepository;
+class QBoxLayout;
+class QDialog;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class Router;
+
+// One practice session from start to end: a single bank question (ending in feedback on this
+// screen) or a full interview of several questions (ending in its report, which replaces this
+// screen). Answers are typed; nothing typed is dropped by a failure, and a resend after one carries
+// the same client reference, so the server never assesses it twice.
+class PracticeScreen final : public QWidget {
+    Q_OBJECT
+  public:
+    // A single question when `kind` is none (`questionId` names it), otherwise a full interview
+    // of `kind` on `pathway`.
+    PracticeScreen(Router& router, Container& container, std::optional<FullInterview> kind, QString questionId,
+                   std::optional<QString> pathway, QWidget* parent = nullptr);
+    ~PracticeScreen() override;
+
+    // What tests and the app bar read.
+    bool isFull() const { return m_kind.has_value(); }
+    bool isSending() const { return m_sending; }
+    bool hasStarted() const { return m_start.has_value(); }
+    bool isComplete() const { return m_complete; }
+    bool hasLeft() const { return m_left; }
+    bool isClosed() const { return m_closed; }
+    const std::optional<QString>& loadError() const { return m_loadError; }
+    const std::optional<Assessment>& assessment() const { return m_assessment; }
+    const QString& clientRef() const { return m_clientRef; }
+    const QString& answerText() const { return m_answerText; }
+    const std::optional<QString>& questionText() const { return m_questionText; }
+    bool isFollowUp() const { return m_isFollowUp; }
+    int number() const { return m_number; }
+    int total() const { return m_total; }
+    const QList<PracticeExchange>& exchanges() const { return m_exchanges; }
+    bool heartbeatRunning() const { return m_heartbeat.active(); }
+    QString title() const;
+
+  private:
+    QCoro::Task<void> begin();
+    QCoro::Task<bool> answerFeedbackAgreed();
+    void startTurn();
+    QCoro::Task<void> submit(bool skip);
+    QCoro::Task<void> leave();
+    void closeScreen();
+    void lifecycleChanged(Qt::ApplicationState state);
+    void startHeartbeat();
+    void stopHeartbeat();
+    bool isOpen() const { return !m_closed; }
+
+    void rebuild();
+    void buildQuestionView();
+    void buildAnswerArea(QVBoxLayout* column);
+    void answerEdited();
+    void updateAnswerControls();
+
+    // Where the voice side of the screen plugs in: reading aloud, spoken answers and their
+    // consent. Typing needs none of them.
+    void stopSpeech() {}
+    void dropSpoken() {}
+    void hold() { ++m_holdCount; }
+    void release() { --m_holdCount; }
+
+    Router& m_router;
+    Container& m_container;
+    std::shared_ptr<PracticeRepository> m_practice;
+    Clock& m_clock;
+    const std::optional<FullInterview> m_kind;
+    const QString m_questionId;
+    const std::optional<QString> m_pathway;
+
+    QString m_answerText;
+    std::optional<PracticeStart> m_start;
+    std::optional<QString> m_loadError;
+    std::optional<QString> m_currentId;
+    std::optional<QString> m_questionText;
+    bool m_isFollowUp = false;
+    QString m_persona = QStringLiteral("interviewer");
+    int m_number = 1;
+    int m_total = 1;
+    QList<PracticeExchange> m_exchanges;
+    std::optional<Assessment> m_assessment;
+    std::optional<PracticeNotice> m_notice;
+    bool m_sending = false;
+    bool m_complete = false;
+    bool m_closing = false;
+    bool m_left = false;
+    bool m_closed = false;
+    QString m_clientRef;
+    TimerHandle m_heartbeat;
+    int m_holdCount = 0;
+    bool m_appHidden = false;
+    bool m_announceQuestion = false;
+    QPointer<QDialog> m_dialog;
+
+    QLabel* m_title = nullptr;
+    QBoxLayout* m_actions = nullptr;
+    QVBoxLayout* m_body = nullptr;
+    QPlainTextEdit* m_answerField = nullptr;
+    QLabel* m_lengthLine = nullptr;
+    QPushButton* m_submit = nullptr;
+};
