@@ -66,6 +66,13 @@ ServerProcess::~ServerProcess() {
     }
 }
 
+void ServerProcess::stop() {
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(2000);
+}
+
 QJsonArray ServerProcess::mail() const {
     const QByteArray body =
         httpCall(QByteArrayLiteral("GET"), m_url.resolved(QUrl(QStringLiteral("/_dev/mail.json"))));

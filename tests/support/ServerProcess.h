@@ -18,6 +18,8 @@ class ServerProcess {
     ~ServerProcess();
 
     bool running() const { return m_url.isValid(); }
+    // Kills the server at once, as a crash or a pulled cable would: no reply is finished.
+    void stop();
     QUrl baseUrl() const { return m_url; }
     QString dataDir() const { return m_dir.path(); }
     // The server's outbox, newest first: [{"id","to","subject","body","sent_at"}].

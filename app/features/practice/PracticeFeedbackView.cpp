@@ -35,8 +35,8 @@ void addList(QVBoxLayout* column, const QString& heading, const QString& name, c
     rows->setSpacing(6);
     rows->addWidget(Widgets::heading(heading, name + QStringLiteral("Heading"), section));
     for (const QString& item : items)
-        rows->addWidget(selectable(Widgets::label(kBullet + item, QStringLiteral("body"),
-                                                  QStringLiteral("feedbackLine"), section)));
+        rows->addWidget(selectable(
+            Widgets::label(kBullet + item, QStringLiteral("body"), QStringLiteral("feedbackLine"), section)));
     column->addWidget(section);
 }
 } // namespace
@@ -56,11 +56,12 @@ QWidget* practiceNoticeView(const PracticeNotice& notice, QWidget* parent) {
     if (notice.answer) {
         said = QStringLiteral("We already had an earlier answer to this question, so we used that one:");
         column->addWidget(Widgets::label(said, QStringLiteral("body"), QStringLiteral("noticeText"), panel));
-        column->addWidget(
-            selectable(Widgets::label(*notice.answer, QStringLiteral("body"), QStringLiteral("noticeAnswer"), panel)));
+        column->addWidget(selectable(
+            Widgets::label(*notice.answer, QStringLiteral("body"), QStringLiteral("noticeAnswer"), panel)));
     } else {
-        said = QStringLiteral("This follow-up had already been skipped, so your answer to it was not used. Your "
-                              "feedback is based on your first answer.");
+        said =
+            QStringLiteral("This follow-up had already been skipped, so your answer to it was not used. Your "
+                           "feedback is based on your first answer.");
         column->addWidget(Widgets::label(said, QStringLiteral("body"), QStringLiteral("noticeText"), panel));
     }
     panel->setAccessibleName(said);
@@ -109,10 +110,12 @@ PracticeFeedbackView::PracticeFeedbackView(Container& container, const Assessmen
     cardRow->setSpacing(16);
     auto* label = new QLabel(ratingLabel(rating), card);
     label->setObjectName(QStringLiteral("ratingLabel"));
-    label->setStyleSheet(QStringLiteral("font-size: 34px; font-weight: 700; color: %1;").arg(ratingColour(rating).name()));
-    const QString guide = assessment.ruleBased
-                              ? QStringLiteral("Rough guide: rated by checking your answer for the expected points.")
-                              : QStringLiteral("Your rating for this answer: Good, Average or Poor.");
+    label->setStyleSheet(
+        QStringLiteral("font-size: 34px; font-weight: 700; color: %1;").arg(ratingColour(rating).name()));
+    const QString guide =
+        assessment.ruleBased
+            ? QStringLiteral("Rough guide: rated by checking your answer for the expected points.")
+            : QStringLiteral("Your rating for this answer: Good, Average or Poor.");
     auto* guideLabel = Widgets::label(guide, QStringLiteral("body"), QStringLiteral("ratingGuide"), card);
     cardRow->addWidget(label, 0, Qt::AlignVCenter);
     cardRow->addWidget(guideLabel, 1, Qt::AlignVCenter);
@@ -121,11 +124,13 @@ PracticeFeedbackView::PracticeFeedbackView(Container& container, const Assessmen
     column->addWidget(card);
     QTimer::singleShot(0, card, [card] { Widgets::announce(card); });
 
-    const bool anySpoken = std::any_of(exchanges.begin(), exchanges.end(), [](const auto& e) { return e.spoken; });
+    const bool anySpoken =
+        std::any_of(exchanges.begin(), exchanges.end(), [](const auto& e) { return e.spoken; });
     if (anySpoken)
-        column->addWidget(Widgets::label(QStringLiteral("Rated on the text of your spoken answer, as you checked it. "
-                                                        "Delivery, such as pace and tone, is not rated."),
-                                         QStringLiteral("small"), QStringLiteral("spokenNote"), this));
+        column->addWidget(
+            Widgets::label(QStringLiteral("Rated on the text of your spoken answer, as you checked it. "
+                                          "Delivery, such as pace and tone, is not rated."),
+                           QStringLiteral("small"), QStringLiteral("spokenNote"), this));
 
     addList(column, QStringLiteral("What went well"), QStringLiteral("strengths"), assessment.strengths);
     addList(column, QStringLiteral("To improve"), QStringLiteral("weaknesses"), assessment.weaknesses);
@@ -146,9 +151,8 @@ PracticeFeedbackView::PracticeFeedbackView(Container& container, const Assessmen
         auto* copy = Widgets::button(QStringLiteral("copyImprovedAnswer"), QStringLiteral("Copy"),
                                      Widgets::ButtonRole::Text, this);
         copy->setToolTip(QStringLiteral("Copy the stronger answer"));
-        connect(copy, &QPushButton::clicked, this, [text = *assessment.improvedAnswer] {
-            QApplication::clipboard()->setText(text);
-        });
+        connect(copy, &QPushButton::clicked, this,
+                [text = *assessment.improvedAnswer] { QApplication::clipboard()->setText(text); });
         column->addWidget(copy, 0, Qt::AlignLeft);
         column->addWidget(Widgets::label(
             QStringLiteral("Built from what you said. Fill any [brackets] with your own details."),
@@ -158,21 +162,22 @@ PracticeFeedbackView::PracticeFeedbackView(Container& container, const Assessmen
     QStringList questions;
     for (const PracticeExchange& exchange : exchanges)
         questions << exchange.question;
-    column->addWidget(new ReportButton(container,
-                                       ReportSubject{QStringLiteral("Practice feedback"),
-                                                     questions.join(QLatin1Char('\n')),
-                                                     feedbackReportContent(assessment),
-                                                     QStringLiteral("Report this feedback")},
-                                       false, this),
-                      0, Qt::AlignLeft);
-    column->addWidget(Widgets::label(kEducationalNote, QStringLiteral("small"), QStringLiteral("educationalNote"), this));
+    column->addWidget(
+        new ReportButton(container,
+                         ReportSubject{QStringLiteral("Practice feedback"), questions.join(QLatin1Char('\n')),
+                                       feedbackReportContent(assessment),
+                                       QStringLiteral("Report this feedback")},
+                         false, this),
+        0, Qt::AlignLeft);
+    column->addWidget(
+        Widgets::label(kEducationalNote, QStringLiteral("small"), QStringLiteral("educationalNote"), this));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     auto* again = Widgets::button(QStringLiteral("practiseAgainButton"), QStringLiteral("Practise again"),
                                   Widgets::ButtonRole::Filled, this);
-    auto* finished =
-        Widgets::button(QStringLiteral("doneButton"), QStringLiteral("Done"), Widgets::ButtonRole::Outlined, this);
+    auto* finished = Widgets::button(QStringLiteral("doneButton"), QStringLiteral("Done"),
+                                     Widgets::ButtonRole::Outlined, this);
     connect(again, &QPushButton::clicked, this, &PracticeFeedbackView::practiseAgain);
     connect(finished, &QPushButton::clicked, this, &PracticeFeedbackView::done);
     buttons->addWidget(again);

@@ -27,8 +27,8 @@ class PracticeFeedbackView final : public QWidget {
     Q_OBJECT
   public:
     PracticeFeedbackView(Container& container, const Assessment& assessment,
-                         const QList<PracticeExchange>& exchanges, const std::optional<PracticeNotice>& notice,
-                         QWidget* parent = nullptr);
+                         const QList<PracticeExchange>& exchanges,
+                         const std::optional<PracticeNotice>& notice, QWidget* parent = nullptr);
 
   Q_SIGNALS:
     void practiseAgain();

@@ -72,9 +72,9 @@ QCoro::Task<void> abandonQuietly(std::shared_ptr<PracticeRepository> practice, Q
 PracticeScreen::PracticeScreen(Router& router, Container& container, std::optional<FullInterview> kind,
                                QString questionId, std::optional<QString> pathway, QWidget* parent)
     : QWidget(parent), m_router(router), m_container(container),
-      m_practice(container.read(practiceRepositoryProvider)), m_clock(*container.read(platformProvider)->clock),
-      m_kind(std::move(kind)), m_questionId(std::move(questionId)), m_pathway(std::move(pathway)),
-      m_clientRef(freshClientRef()) {
+      m_practice(container.read(practiceRepositoryProvider)),
+      m_clock(*container.read(platformProvider)->clock), m_kind(std::move(kind)),
+      m_questionId(std::move(questionId)), m_pathway(std::move(pathway)), m_clientRef(freshClientRef()) {
     setObjectName(QStringLiteral("practiceScreen"));
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("practiceBody"));
@@ -194,13 +194,14 @@ QCoro::Task<bool> PracticeScreen::answerFeedbackAgreed() {
     while (self && isOpen()) {
         auto* dialog = new ConfirmDialog(
             QStringLiteral("answerFeedbackConsentDialog"), QStringLiteral("Before you practise"),
-            QStringLiteral("Never include a patient's name or anything that could identify them.\n\nYour answers, "
-                           "with the question you are answering, are sent to a third-party AI service to write "
-                           "follow-up questions and feedback. It does not use them for training. Your name, "
-                           "email and CV are not sent."),
+            QStringLiteral(
+                "Never include a patient's name or anything that could identify them.\n\nYour answers, "
+                "with the question you are answering, are sent to a third-party AI service to write "
+                "follow-up questions and feedback. It does not use them for training. Your name, "
+                "email and CV are not sent."),
             QStringLiteral("Not now"), QStringLiteral("Agree"), window());
-        auto* privacy = Widgets::button(QStringLiteral("privacyNoticeButton"), QStringLiteral("Privacy notice"),
-                                        Widgets::ButtonRole::Text, dialog);
+        auto* privacy = Widgets::button(QStringLiteral("privacyNoticeButton"),
+                                        QStringLiteral("Privacy notice"), Widgets::ButtonRole::Text, dialog);
         QPointer<ConfirmDialog> guard(dialog);
         QPointer<Router> router(&m_router);
         connect(privacy, &QPushButton::clicked, dialog, [guard, router] {
@@ -224,6 +225,8 @@ QCoro::Task<bool> PracticeScreen::answerFeedbackAgreed() {
         dialog->addToBody(privacy);
         m_dialog = dialog;
         const int answer = co_await dialogs->run(dialog);
+        if (self)
+            m_dialog = nullptr;
         if (!self || !isOpen() || answer != QDialog::Accepted)
             co_return false;
         std::optional<QString> failure;
@@ -283,7 +286,8 @@ QCoro::Task<void> PracticeScreen::submit(bool skip) {
 
     if (failure) {
         if (failure->kind() == AppFailure::Kind::Network)
-            showError(this, skip ? QStringLiteral("Could not skip the follow-up. Check your connection and try again.")
+            showError(this, skip ? QStringLiteral(
+                                       "Could not skip the follow-up. Check your connection and try again.")
                                  : QStringLiteral("Could not send your answer. It is kept here: check your "
                                                   "connection and try again."));
         else
@@ -373,6 +377,7 @@ QCoro::Task<void> PracticeScreen::leave() {
     }
     if (!self)
         co_return;
+    m_dialog = nullptr;
     const bool leaving = answer == QDialog::Accepted && isOpen();
     if (leaving) {
         m_closing = true;
@@ -438,7 +443,8 @@ void PracticeScreen::rebuild() {
     m_lengthLine = nullptr;
     m_submit = nullptr;
     if (m_loadError) {
-        m_body->addWidget(Widgets::loadFailure(*m_loadError, QStringLiteral("refusedMessage"), [this] { begin(); }));
+        m_body->addWidget(
+            Widgets::loadFailure(*m_loadError, QStringLiteral("refusedMessage"), [this] { begin(); }));
         return;
     }
     if (!m_start) {
@@ -470,8 +476,8 @@ void PracticeScreen::rebuild() {
 
 void PracticeScreen::buildQuestionView() {
     m_actions->addWidget(new ReportButton(m_container,
-                                          ReportSubject{title(), m_questionText.value_or(QString()), QString(),
-                                                        QStringLiteral("Report this question")},
+                                          ReportSubject{title(), m_questionText.value_or(QString()),
+                                                        QString(), QStringLiteral("Report this question")},
                                           true));
     if (m_notice)
         m_body->addWidget(practiceNoticeView(*m_notice));
@@ -488,7 +494,8 @@ void PracticeScreen::buildQuestionView() {
         m_body->addWidget(bar);
     }
     for (const PracticeExchange& exchange : m_exchanges) {
-        auto* asked = Widgets::label(exchange.question, QStringLiteral("body"), QStringLiteral("exchangeQuestion"));
+        auto* asked =
+            Widgets::label(exchange.question, QStringLiteral("body"), QStringLiteral("exchangeQuestion"));
         asked->setStyleSheet(QStringLiteral("font-weight: 600;"));
         m_body->addWidget(asked);
         const QString said = exchange.answer.value_or(QStringLiteral("Skipped"));
@@ -508,10 +515,11 @@ void PracticeScreen::buildQuestionView() {
         speaker = m_isFollowUp ? QStringLiteral("Follow-up from the ") + personaLabel(m_persona)
                                : personaLabel(m_persona);
     else
-        speaker = m_isFollowUp ? QStringLiteral("Follow-up from the interviewer") : QStringLiteral("Interviewer");
+        speaker =
+            m_isFollowUp ? QStringLiteral("Follow-up from the interviewer") : QStringLiteral("Interviewer");
     m_body->addWidget(Widgets::label(speaker, QStringLiteral("small"), QStringLiteral("speakerLine")));
-    auto* question =
-        Widgets::label(m_questionText.value_or(QString()), QStringLiteral("heading"), QStringLiteral("questionText"));
+    auto* question = Widgets::label(m_questionText.value_or(QString()), QStringLiteral("heading"),
+                                    QStringLiteral("questionText"));
     question->setTextInteractionFlags(Qt::TextSelectableByMouse);
     question->setAccessibleName(speaker + QStringLiteral(": ") + m_questionText.value_or(QString()));
     m_body->addWidget(question);

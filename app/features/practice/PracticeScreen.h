@@ -29,8 +29,8 @@ class PracticeScreen final : public QWidget {
   public:
     // A single question when `kind` is none (`questionId` names it), otherwise a full interview
     // of `kind` on `pathway`.
-    PracticeScreen(Router& router, Container& container, std::optional<FullInterview> kind, QString questionId,
-                   std::optional<QString> pathway, QWidget* parent = nullptr);
+    PracticeScreen(Router& router, Container& container, std::optional<FullInterview> kind,
+                   QString questionId, std::optional<QString> pathway, QWidget* parent = nullptr);
     ~PracticeScreen() override;
 
     // What tests and the app bar read.

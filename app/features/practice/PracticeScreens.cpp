@@ -10,7 +10,8 @@ void registerPracticeScreens(Router& router, Container& container) {
     Router* r = &router;
     Container* c = &container;
     router.setScreen(Routes::questionPractisePattern, [r, c](const RouteMatch& match, const Location&) {
-        return new PracticeScreen(*r, *c, std::nullopt, match.params.value(QStringLiteral("id")), std::nullopt);
+        return new PracticeScreen(*r, *c, std::nullopt, match.params.value(QStringLiteral("id")),
+                                  std::nullopt);
     });
     router.setScreen(Routes::interviewPattern, [r, c](const RouteMatch& match, const Location& location) {
         // The route's own redirect has already sent an unknown kind or a missing pathway away.

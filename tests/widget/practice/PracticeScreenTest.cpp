@@ -1,0 +1,332 @@
+#include "backend/BackendClient.h"
+#include "core/router/Routes.h"
+#include "core/theme/ConfirmDialog.h"
+#include "core/theme/DialogService.h"
+#include "core/ui/Router.h"
+#include "data/AnswerFeedbackRepository.h"
+#include "data/providers/ReportProviders.h"
+#include "features/practice/PracticeFeedbackView.h"
+#include "features/practice/PracticeScreen.h"
+#include "tests/support/Accessibility.h"
+#include "tests/support/AppHarness.h"
+#include "tests/support/ServerProcess.h"
+#include "tests/support/TestSupport.h"
+#include "tests/widget/home/HomeTestSupport.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString s(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// Says none of the words of the cannula follow-up's trigger, so that follow-up is asked.
+const char* kAnswer =
+    "I would see the man whose NEWS2 has risen first and assess him with an ABCDE approach, treating "
+    "possible sepsis. I would ask the nurse to start repeat observations and blood cultures on the phone, "
+    "keep a written task list, come back to the emergency referral for a serial troponin, and escalate to "
+    "my consultant early if the workload became unsafe.";
+
+// A candidate past the second step on a real server, with the practice screen one route away.
+class PracticeScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server->running()) << "panelwise-server did not start; it must be built with the tests";
+        ASSERT_TRUE(test::alignServerClock(h, *server));
+        test::verifyEverySession(h, true);
+        ASSERT_TRUE(h.start());
+        h.passOpeningHold();
+        static std::atomic<int> counter{0};
+        email = s("practice.%1.%2@example.org").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
+        ASSERT_TRUE(test::signUp(h, email, s("correct-horse-1")));
+        ASSERT_TRUE(h.waitForPath(s("/dashboard")));
+        passSecondStep();
+        questionId = questionWithCode(s("ST3-CLN-01"));
+        ASSERT_FALSE(questionId.isEmpty());
+    }
+
+    // The server lets only a candidate past the emailed code practise.
+    void passSecondStep() {
+        auto client = h.client();
+        test::await(client->invokeFunction(
+            s("otp-send"), QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
+        const auto mail = server->lastMail(email, s("sign-in code"));
+        ASSERT_TRUE(mail);
+        static const QRegularExpression code(s("\\b(\\d{6})\\b"));
+        test::await(client->invokeFunction(
+            s("otp-verify"),
+            QJsonObject{{s("purpose"), s("sign_in")},
+                        {s("code"), code.match(mail->value(s("body")).toString()).captured(1)}}));
+    }
+
+    QString questionWithCode(const QString& code) {
+        const QJsonArray questions =
+            test::await(h.client()->rpc(s("list_questions"), QJsonObject{{s("p_pathway"), s("st3")},
+                                                                         {s("p_category"), 1},
+                                                                         {s("p_specialty"), QJsonValue()},
+                                                                         {s("p_subcategory"), QJsonValue()},
+                                                                         {s("p_format"), QJsonValue()}}))
+                .toArray();
+        for (const QJsonValue& q : questions)
+            if (q.toObject().value(s("code")).toString() == code)
+                return q.toObject().value(s("id")).toString();
+        return {};
+    }
+
+    void agreeInAdvance() { test::await(h.app->container().read(answerFeedbackRepositoryProvider)->agree()); }
+
+    PracticeScreen* screen() { return qobject_cast<PracticeScreen*>(h.page()); }
+
+    template <typename T> T* onPage(const QString& objectName) {
+        QWidget* page = h.page();
+        return page ? page->findChild<T*>(objectName) : nullptr;
+    }
+
+    // The consent or leave dialog now showing over the window.
+    ConfirmDialog* dialog(const QString& objectName) {
+        for (auto* d : h.window.findChildren<ConfirmDialog*>(objectName))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+
+    // Opens the bank question, then its practice over it, as the Practise button does.
+    void openPractice() {
+        h.router().go(Routes::question(questionId));
+        h.router().push(Routes::questionPractise(questionId));
+        ASSERT_TRUE(screen());
+    }
+
+    bool waitForQuestion() {
+        return test::waitUntil(
+            [&] { return screen() && screen()->hasStarted() && !screen()->isSending() && onPage<QPlainTextEdit>(s("answerField")); },
+            15000);
+    }
+
+    bool waitUntilSent() {
+        return test::waitUntil([&] { return screen() && !screen()->isSending(); }, 15000);
+    }
+
+    void type(const QString& text) {
+        auto* field = onPage<QPlainTextEdit>(s("answerField"));
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->setPlainText(text);
+    }
+
+    QString text(const QString& objectName) {
+        auto* label = onPage<QLabel>(objectName);
+        return label ? label->text() : QString();
+    }
+
+    std::optional<test::ServerProcess> server{std::in_place, QStringList{s("--confirm-email"), s("off")}};
+    test::AppHarness h{server->baseUrl()};
+    QString email;
+    QString questionId;
+};
+
+TEST_F(PracticeScreenTest, DecliningConsentClosesWithoutAStartAndAgreeingStarts) {
+    openPractice();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog(s("answerFeedbackConsentDialog")) != nullptr; }, 10000));
+    ConfirmDialog* ask = dialog(s("answerFeedbackConsentDialog"));
+    EXPECT_EQ(ask->windowTitle(), s("Before you practise"));
+    EXPECT_FALSE(screen()->hasStarted());
+    test::click(ask->dismissButton());
+    ASSERT_TRUE(test::waitUntil([&] { return h.location() == Routes::question(questionId); }));
+    EXPECT_TRUE(test::await(h.client()->rpc(s("interview_history"), QJsonObject())).toArray().isEmpty());
+
+    h.router().push(Routes::questionPractise(questionId));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog(s("answerFeedbackConsentDialog")) != nullptr; }, 10000));
+    test::click(dialog(s("answerFeedbackConsentDialog"))->confirmButton());
+    ASSERT_TRUE(waitForQuestion());
+    EXPECT_TRUE(test::await(h.app->container().read(answerFeedbackRepositoryProvider)->agreed()));
+    EXPECT_EQ(text(s("speakerLine")), s("Interviewer"));
+    EXPECT_EQ(text(s("lengthLine")), s("Aim for about 3 minutes spoken."));
+    EXPECT_EQ(test::unnamedControls(h.page()), QStringList());
+}
+
+TEST_F(PracticeScreenTest, TheConsentDialogStepsAsideForThePrivacyNoticeAndComesBack) {
+    openPractice();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog(s("answerFeedbackConsentDialog")) != nullptr; }, 10000));
+    auto* privacy = dialog(s("answerFeedbackConsentDialog"))->findChild<QPushButton*>(s("privacyNoticeButton"));
+    ASSERT_TRUE(privacy);
+    test::click(privacy);
+    EXPECT_EQ(h.location(), Routes::privacy);
+    EXPECT_FALSE(dialog(s("answerFeedbackConsentDialog")));
+    h.router().pop();
+    ASSERT_TRUE(dialog(s("answerFeedbackConsentDialog")));
+    test::click(dialog(s("answerFeedbackConsentDialog"))->confirmButton());
+    EXPECT_TRUE(waitForQuestion());
+}
+
+TEST_F(PracticeScreenTest, AFailedAgreementIsShownAndTheQuestionAsked) {
+    openPractice();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog(s("answerFeedbackConsentDialog")) != nullptr; }, 10000));
+    ConfirmDialog* first = dialog(s("answerFeedbackConsentDialog"));
+    server->stop();
+    test::click(first->confirmButton());
+    ASSERT_TRUE(test::waitUntil([&] {
+        ConfirmDialog* again = dialog(s("answerFeedbackConsentDialog"));
+        return again && again != first;
+    }, 10000));
+    EXPECT_EQ(h.message(), s("Could not reach Panelwise. Check your connection and try again."));
+    EXPECT_FALSE(screen()->hasStarted());
+}
+
+TEST_F(PracticeScreenTest, AFollowUpAnsweredEndsInFeedbackAndPractisingAgainStartsAfresh) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    const QString first = *screen()->questionText();
+    type(s(kAnswer));
+    EXPECT_EQ(text(s("lengthLine")), s("61 words \u00B7 about under a minute spoken"));
+    QTest::keyClick(onPage<QPlainTextEdit>(s("answerField")), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(screen()->isSending());
+    ASSERT_TRUE(waitUntilSent());
+    ASSERT_TRUE(screen()->isFollowUp()) << h.message().toStdString();
+
+    // The follow-up under the question and answer it follows.
+    EXPECT_EQ(text(s("speakerLine")), s("Follow-up from the interviewer"));
+    EXPECT_EQ(text(s("exchangeQuestion")), first);
+    EXPECT_EQ(text(s("exchangeAnswer")), s(kAnswer));
+    EXPECT_EQ(onPage<QPushButton>(s("skipButton"))->text(), s("Skip follow-up and get feedback"));
+    EXPECT_EQ(onPage<QPushButton>(s("submitButton"))->text(), s("Submit and get feedback"));
+    EXPECT_FALSE(onPage<QPushButton>(s("submitButton"))->isEnabled());
+    EXPECT_TRUE(onPage<QPlainTextEdit>(s("answerField"))->toPlainText().isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == onPage<QPlainTextEdit>(s("answerField")); }));
+
+    type(s("I would check their competence, supervise them myself and ask the site team for help."));
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    ASSERT_TRUE(screen()->assessment());
+    EXPECT_FALSE(screen()->heartbeatRunning());
+    auto* feedback = onPage<PracticeFeedbackView>(s("feedbackView"));
+    ASSERT_TRUE(feedback);
+    EXPECT_EQ(text(s("ratingGuide")), s("Rough guide: rated by checking your answer for the expected points."));
+    EXPECT_EQ(text(s("ratingLabel")), ratingLabel(screen()->assessment()->rating()));
+    EXPECT_TRUE(onPage<QLabel>(s("educationalNote")));
+    EXPECT_FALSE(onPage<QLabel>(s("spokenNote")));
+    EXPECT_EQ(screen()->exchanges().size(), 2);
+    EXPECT_EQ(test::unnamedControls(h.page()), QStringList());
+
+    test::click(onPage<QPushButton>(s("practiseAgainButton")));
+    ASSERT_TRUE(waitForQuestion());
+    EXPECT_FALSE(screen()->isFollowUp());
+    EXPECT_TRUE(screen()->exchanges().isEmpty());
+    EXPECT_EQ(*screen()->questionText(), first);
+}
+
+TEST_F(PracticeScreenTest, SkippingTheFollowUpKeepsItAsAnUnansweredExchange) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    type(s(kAnswer));
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    ASSERT_TRUE(screen()->isFollowUp());
+    const QString followUp = *screen()->questionText();
+    test::click(onPage<QPushButton>(s("skipButton")));
+    ASSERT_TRUE(waitUntilSent());
+    ASSERT_TRUE(screen()->assessment());
+    ASSERT_EQ(screen()->exchanges().size(), 2);
+    EXPECT_EQ(screen()->exchanges()[1].question, followUp);
+    EXPECT_FALSE(screen()->exchanges()[1].answer);
+
+    test::click(onPage<QPushButton>(s("doneButton")));
+    EXPECT_EQ(h.location(), Routes::question(questionId));
+}
+
+TEST_F(PracticeScreenTest, ALostConnectionKeepsTheAnswerAndItsReference) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    type(s(kAnswer));
+    const QString reference = screen()->clientRef();
+    server->stop();
+    test::click(onPage<QPushButton>(s("submitButton")));
+    // Three retries, 1 s, 3 s and 8 s apart on the app's clock.
+    for (int step = 0; step < 200 && screen()->isSending(); ++step) {
+        QTest::qWait(5);
+        h.clock->advance(100ms);
+    }
+    ASSERT_FALSE(screen()->isSending());
+    EXPECT_EQ(h.message(), s("Could not send your answer. It is kept here: check your connection and try again."));
+    EXPECT_EQ(onPage<QPlainTextEdit>(s("answerField"))->toPlainText(), s(kAnswer));
+    EXPECT_EQ(screen()->clientRef(), reference);
+    EXPECT_TRUE(onPage<QPushButton>(s("submitButton"))->isEnabled());
+    EXPECT_FALSE(screen()->loadError());
+}
+
+TEST_F(PracticeScreenTest, LeavingAsksOnceStartedAndKeepGoingChangesNothing) {
+    agreeInAdvance();
+    auto dialogs = h.app->container().read(dialogServiceProvider);
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    type(s("Half an answer"));
+    const QString reference = screen()->clientRef();
+
+    dialogs->answerNextDialog(QDialog::Rejected); // Keep going
+    const int asked = dialogs->asked();
+    QTest::keyClick(onPage<QPlainTextEdit>(s("answerField")), Qt::Key_Escape);
+    EXPECT_EQ(dialogs->asked(), asked + 1);
+    EXPECT_EQ(onPage<QPlainTextEdit>(s("answerField"))->toPlainText(), s("Half an answer"));
+    EXPECT_EQ(screen()->clientRef(), reference);
+    EXPECT_TRUE(screen()->heartbeatRunning());
+    EXPECT_EQ(h.location(), Routes::questionPractise(questionId));
+
+    dialogs->answerNextDialog(QDialog::Accepted); // Leave
+    test::click(onPage<QWidget>(s("closeButton")));
+    ASSERT_TRUE(test::waitUntil([&] { return h.location() == Routes::question(questionId); }));
+    // The session was abandoned, not finished: the history stays empty.
+    EXPECT_TRUE(test::await(h.client()->rpc(s("interview_history"), QJsonObject())).toArray().isEmpty());
+}
+
+TEST_F(PracticeScreenTest, ClosingBeforeTheStartAsksNothingAndStartsNothing) {
+    agreeInAdvance();
+    auto dialogs = h.app->container().read(dialogServiceProvider);
+    openPractice();
+    ASSERT_FALSE(screen()->hasStarted());
+    test::click(onPage<QWidget>(s("closeButton")));
+    EXPECT_EQ(h.location(), Routes::question(questionId));
+    EXPECT_EQ(dialogs->asked(), 0);
+    h.router().push(Routes::questionPractise(questionId));
+    EXPECT_TRUE(waitForQuestion()) << h.message().toStdString();
+}
+
+TEST_F(PracticeScreenTest, TheHeartbeatRunsEvery45SecondsUntilTheSessionEnds) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    ASSERT_TRUE(screen()->heartbeatRunning());
+    const int pending = h.clock->pendingTimers();
+    h.clock->advance(44s);
+    EXPECT_EQ(h.clock->pendingTimers(), pending);
+    h.clock->advance(1s);
+    // Beaten and scheduled again.
+    EXPECT_TRUE(screen()->heartbeatRunning());
+    EXPECT_EQ(h.clock->pendingTimers(), pending);
+
+    type(s(kAnswer));
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    test::click(onPage<QPushButton>(s("skipButton")));
+    ASSERT_TRUE(waitUntilSent());
+    ASSERT_TRUE(screen()->assessment());
+    EXPECT_FALSE(screen()->heartbeatRunning());
+    EXPECT_LT(h.clock->pendingTimers(), pending);
+}
+
+} // namespace
