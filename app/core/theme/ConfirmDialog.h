@@ -12,8 +12,8 @@ class QVBoxLayout;
 class ConfirmDialog final : public QDialog {
     Q_OBJECT
   public:
-    ConfirmDialog(const QString& objectName, const QString& title, const QString& body, const QString& dismiss,
-                  const QString& confirm, QWidget* parent = nullptr);
+    ConfirmDialog(const QString& objectName, const QString& title, const QString& body,
+                  const QString& dismiss, const QString& confirm, QWidget* parent = nullptr);
 
     // Adds `widget` under the body, inside the scrolling part.
     void addToBody(QWidget* widget);

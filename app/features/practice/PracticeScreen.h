@@ -45,6 +45,7 @@ class PracticeScreen final : public QWidget {
     const QString& clientRef() const { return m_clientRef; }
     const QString& answerText() const { return m_answerText; }
     const std::optional<QString>& questionText() const { return m_questionText; }
+    QString currentQuestionId() const { return m_currentId.value_or(QString()); }
     bool isFollowUp() const { return m_isFollowUp; }
     int number() const { return m_number; }
     int total() const { return m_total; }

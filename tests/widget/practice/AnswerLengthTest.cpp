@@ -30,7 +30,8 @@ TEST(AnswerLength, SaysHowLongTheAnswerTakesToSayOrWhatToAimFor) {
         {words(1500), 120, "1500 words \u00B7 about 11 min spoken"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(answerLengthLine(c.text, c.targetSeconds), QString::fromUtf8(c.line)) << c.text.left(40).toStdString();
+        EXPECT_EQ(answerLengthLine(c.text, c.targetSeconds), QString::fromUtf8(c.line))
+            << c.text.left(40).toStdString();
 }
 
 } // namespace

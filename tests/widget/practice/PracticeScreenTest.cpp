@@ -1,14 +1,17 @@
+#include "features/practice/PracticeScreen.h"
 #include "backend/BackendClient.h"
 #include "core/router/Routes.h"
 #include "core/theme/ConfirmDialog.h"
 #include "core/theme/DialogService.h"
 #include "core/ui/Router.h"
 #include "data/AnswerFeedbackRepository.h"
+#include "data/PracticeRepository.h"
+#include "data/providers/PracticeProviders.h"
 #include "data/providers/ReportProviders.h"
 #include "features/practice/PracticeFeedbackView.h"
-#include "features/practice/PracticeScreen.h"
 #include "tests/support/Accessibility.h"
 #include "tests/support/AppHarness.h"
+#include "tests/support/FaultProxy.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestSupport.h"
 #include "tests/widget/home/HomeTestSupport.h"
@@ -112,7 +115,10 @@ class PracticeScreenTest : public ::testing::Test {
 
     bool waitForQuestion() {
         return test::waitUntil(
-            [&] { return screen() && screen()->hasStarted() && !screen()->isSending() && onPage<QPlainTextEdit>(s("answerField")); },
+            [&] {
+                return screen() && screen()->hasStarted() && !screen()->isSending() &&
+                       onPage<QPlainTextEdit>(s("answerField"));
+            },
             15000);
     }
 
@@ -133,7 +139,8 @@ class PracticeScreenTest : public ::testing::Test {
     }
 
     std::optional<test::ServerProcess> server{std::in_place, QStringList{s("--confirm-email"), s("off")}};
-    test::AppHarness h{server->baseUrl()};
+    test::FaultProxy proxy{server->baseUrl()};
+    test::AppHarness h{proxy.url()};
     QString email;
     QString questionId;
 };
@@ -161,7 +168,8 @@ TEST_F(PracticeScreenTest, DecliningConsentClosesWithoutAStartAndAgreeingStarts)
 TEST_F(PracticeScreenTest, TheConsentDialogStepsAsideForThePrivacyNoticeAndComesBack) {
     openPractice();
     ASSERT_TRUE(test::waitUntil([&] { return dialog(s("answerFeedbackConsentDialog")) != nullptr; }, 10000));
-    auto* privacy = dialog(s("answerFeedbackConsentDialog"))->findChild<QPushButton*>(s("privacyNoticeButton"));
+    auto* privacy =
+        dialog(s("answerFeedbackConsentDialog"))->findChild<QPushButton*>(s("privacyNoticeButton"));
     ASSERT_TRUE(privacy);
     test::click(privacy);
     EXPECT_EQ(h.location(), Routes::privacy);
@@ -178,10 +186,12 @@ TEST_F(PracticeScreenTest, AFailedAgreementIsShownAndTheQuestionAsked) {
     ConfirmDialog* first = dialog(s("answerFeedbackConsentDialog"));
     server->stop();
     test::click(first->confirmButton());
-    ASSERT_TRUE(test::waitUntil([&] {
-        ConfirmDialog* again = dialog(s("answerFeedbackConsentDialog"));
-        return again && again != first;
-    }, 10000));
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            ConfirmDialog* again = dialog(s("answerFeedbackConsentDialog"));
+            return again && again != first;
+        },
+        10000));
     EXPECT_EQ(h.message(), s("Could not reach Panelwise. Check your connection and try again."));
     EXPECT_FALSE(screen()->hasStarted());
 }
@@ -206,7 +216,8 @@ TEST_F(PracticeScreenTest, AFollowUpAnsweredEndsInFeedbackAndPractisingAgainStar
     EXPECT_EQ(onPage<QPushButton>(s("submitButton"))->text(), s("Submit and get feedback"));
     EXPECT_FALSE(onPage<QPushButton>(s("submitButton"))->isEnabled());
     EXPECT_TRUE(onPage<QPlainTextEdit>(s("answerField"))->toPlainText().isEmpty());
-    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == onPage<QPlainTextEdit>(s("answerField")); }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return QApplication::focusWidget() == onPage<QPlainTextEdit>(s("answerField")); }));
 
     type(s("I would check their competence, supervise them myself and ask the site team for help."));
     test::click(onPage<QPushButton>(s("submitButton")));
@@ -215,7 +226,8 @@ TEST_F(PracticeScreenTest, AFollowUpAnsweredEndsInFeedbackAndPractisingAgainStar
     EXPECT_FALSE(screen()->heartbeatRunning());
     auto* feedback = onPage<PracticeFeedbackView>(s("feedbackView"));
     ASSERT_TRUE(feedback);
-    EXPECT_EQ(text(s("ratingGuide")), s("Rough guide: rated by checking your answer for the expected points."));
+    EXPECT_EQ(text(s("ratingGuide")),
+              s("Rough guide: rated by checking your answer for the expected points."));
     EXPECT_EQ(text(s("ratingLabel")), ratingLabel(screen()->assessment()->rating()));
     EXPECT_TRUE(onPage<QLabel>(s("educationalNote")));
     EXPECT_FALSE(onPage<QLabel>(s("spokenNote")));
@@ -263,7 +275,8 @@ TEST_F(PracticeScreenTest, ALostConnectionKeepsTheAnswerAndItsReference) {
         h.clock->advance(100ms);
     }
     ASSERT_FALSE(screen()->isSending());
-    EXPECT_EQ(h.message(), s("Could not send your answer. It is kept here: check your connection and try again."));
+    EXPECT_EQ(h.message(),
+              s("Could not send your answer. It is kept here: check your connection and try again."));
     EXPECT_EQ(onPage<QPlainTextEdit>(s("answerField"))->toPlainText(), s(kAnswer));
     EXPECT_EQ(screen()->clientRef(), reference);
     EXPECT_TRUE(onPage<QPushButton>(s("submitButton"))->isEnabled());
@@ -327,6 +340,141 @@ TEST_F(PracticeScreenTest, TheHeartbeatRunsEvery45SecondsUntilTheSessionEnds) {
     ASSERT_TRUE(screen()->assessment());
     EXPECT_FALSE(screen()->heartbeatRunning());
     EXPECT_LT(h.clock->pendingTimers(), pending);
+}
+
+TEST_F(PracticeScreenTest, AMockInterviewGoesQuestionByQuestionAndHandsOverToItsReport) {
+    agreeInAdvance();
+    h.router().go(Routes::dashboard);
+    h.router().push(Routes::interview(s("mock"), s("st3")));
+    ASSERT_TRUE(waitForQuestion()) << h.message().toStdString();
+    EXPECT_EQ(onPage<QLabel>(s("appBarTitle"))->text(), s("Full mock interview"));
+    EXPECT_EQ(text(s("positionLabel")), s("Question 1 of 8"));
+    EXPECT_EQ(onPage<QProgressBar>(s("positionBar"))->value(), 0);
+    EXPECT_EQ(text(s("speakerLine")), s("Interviewer"));
+
+    type(s(kAnswer));
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    if (screen()->isFollowUp()) {
+        EXPECT_EQ(onPage<QPushButton>(s("skipButton"))->text(), s("Skip follow-up"));
+        EXPECT_EQ(onPage<QPushButton>(s("submitButton"))->text(), s("Submit answer"));
+        EXPECT_EQ(text(s("speakerLine")), s("Follow-up from the Interviewer"));
+        test::click(onPage<QPushButton>(s("skipButton")));
+        ASSERT_TRUE(waitUntilSent());
+    }
+    ASSERT_EQ(screen()->number(), 2) << h.message().toStdString();
+    EXPECT_EQ(text(s("positionLabel")), s("Question 2 of 8"));
+    EXPECT_EQ(onPage<QProgressBar>(s("positionBar"))->value(), 125);
+    EXPECT_TRUE(screen()->exchanges().isEmpty());
+    EXPECT_FALSE(onPage<QWidget>(s("practiceNotice")));
+
+    for (int turn = 0; turn < 40 && screen() && !screen()->isComplete(); ++turn) {
+        type(s(kAnswer));
+        if (screen()->isFollowUp())
+            test::click(onPage<QPushButton>(s("skipButton")));
+        else
+            test::click(onPage<QPushButton>(s("submitButton")));
+        ASSERT_TRUE(test::waitUntil([&] { return !screen() || !screen()->isSending(); }, 15000));
+        ASSERT_TRUE(h.message().isEmpty()) << h.message().toStdString();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return h.location().startsWith(s("/report/")); }));
+    // The report took the practice screen's place: back leads to where the interview began.
+    h.router().pop();
+    EXPECT_EQ(h.location(), Routes::dashboard);
+}
+
+TEST_F(PracticeScreenTest, APanelIsAskedByEachOfItsThreeMembers) {
+    agreeInAdvance();
+    h.router().go(Routes::dashboard);
+    h.router().push(Routes::interview(s("panel"), s("st3")));
+    ASSERT_TRUE(waitForQuestion()) << h.message().toStdString();
+    EXPECT_EQ(onPage<QLabel>(s("appBarTitle"))->text(), s("Three-member panel"));
+    QStringList speakers;
+    for (int turn = 0; turn < 40 && screen() && !screen()->isComplete(); ++turn) {
+        if (!screen()->isFollowUp())
+            speakers << text(s("speakerLine"));
+        else
+            EXPECT_TRUE(text(s("speakerLine")).startsWith(s("Follow-up from the ")))
+                << text(s("speakerLine")).toStdString();
+        type(s(kAnswer));
+        test::click(onPage<QPushButton>(s(screen()->isFollowUp() ? "skipButton" : "submitButton")));
+        ASSERT_TRUE(test::waitUntil([&] { return !screen() || !screen()->isSending(); }, 15000));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return h.location().startsWith(s("/report/")); }));
+    ASSERT_GE(speakers.size(), 3);
+    EXPECT_EQ(speakers.mid(0, 3),
+              (QStringList{s("Medical Director"), s("Clinical Director"), s("Lay member")}));
+}
+
+TEST_F(PracticeScreenTest, FeedbackThatCannotBeProducedEndsASingleQuestionAndTryAgainStartsAnew) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    type(s(kAnswer));
+    proxy.fail("/practice-turn", 503, R"({"error":"ai_unavailable"})");
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    ASSERT_TRUE(screen()->loadError());
+    EXPECT_EQ(text(s("refusedMessage")), s("Feedback could not be produced just now. Please try again."));
+    EXPECT_FALSE(screen()->heartbeatRunning());
+    EXPECT_EQ(proxy.faultsServed(), 1); // a refusal by rule is not retried
+
+    proxy.clear();
+    test::click(onPage<QPushButton>(s("retryButton")));
+    ASSERT_TRUE(waitForQuestion());
+    EXPECT_FALSE(screen()->loadError());
+    EXPECT_TRUE(screen()->heartbeatRunning());
+}
+
+TEST_F(PracticeScreenTest, FeedbackThatCannotBeProducedInAFullInterviewLeavesTheQuestionWithItsAnswer) {
+    agreeInAdvance();
+    h.router().go(Routes::dashboard);
+    h.router().push(Routes::interview(s("mock"), s("st3")));
+    ASSERT_TRUE(waitForQuestion());
+    type(s(kAnswer));
+    proxy.fail("/practice-turn", 503, R"({"error":"ai_unavailable"})");
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    EXPECT_FALSE(screen()->loadError());
+    EXPECT_EQ(h.message(), s("Feedback could not be produced just now. Please try again."));
+    EXPECT_EQ(onPage<QPlainTextEdit>(s("answerField"))->toPlainText(), s(kAnswer));
+    EXPECT_TRUE(screen()->heartbeatRunning());
+}
+
+TEST_F(PracticeScreenTest, AnAnswerThatNamesAPatientIsRefusedAndKept) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    const QString answer = s("I saw the patient, NHS number 943 476 5919, on the ward and escalated early.");
+    type(answer);
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    EXPECT_EQ(h.message(),
+              s("Your answer seems to include an NHS number. Remove anything that could identify a "
+                "patient, then submit again."));
+    EXPECT_EQ(onPage<QPlainTextEdit>(s("answerField"))->toPlainText(), answer);
+    EXPECT_FALSE(screen()->isFollowUp());
+}
+
+TEST_F(PracticeScreenTest, AnAnswerTheServerAlreadyHeldIsShownAsTheOneUsed) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    // The same turn answered first from elsewhere, under another reference.
+    const QString held = s(kAnswer);
+    auto practice = h.app->container().read(practiceRepositoryProvider);
+    test::await(practice->answer(screen()->currentQuestionId(), held,
+                                 s("9f0c6a4e-5d8b-4c59-9d6e-3b1f2a7c8d90"), std::nullopt));
+    type(s("A different answer, sent second, that the server should not use."));
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    ASSERT_TRUE(h.message().isEmpty()) << h.message().toStdString();
+    ASSERT_TRUE(onPage<QWidget>(s("practiceNotice")));
+    EXPECT_EQ(text(s("noticeText")),
+              s("We already had an earlier answer to this question, so we used that one:"));
+    EXPECT_EQ(text(s("noticeAnswer")), held);
+    ASSERT_FALSE(screen()->exchanges().isEmpty());
+    EXPECT_EQ(screen()->exchanges()[0].answer, held);
 }
 
 } // namespace
