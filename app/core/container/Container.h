@@ -19,19 +19,27 @@ template <typename T> struct Provider {
     std::function<std::shared_ptr<T>(Container&)> create;
 };
 
-// A kept-alive asynchronous value: loaded on first watch, kept until the container goes, reloaded
-// by invalidate.
+// How long an asynchronous entry lives once something has watched it.
+enum class EntryLife {
+    untilContainerGoes, // later watches share what was loaded; only invalidate loads again
+    whileWatched,       // disposed with its last watch, so the next watch loads afresh
+};
+
+// An asynchronous value, loaded on first watch and reloaded by invalidate. Kept until the
+// container goes unless `life` says otherwise.
 template <typename T> struct AsyncProvider {
     using Value = T;
     std::function<QCoro::Task<T>(Container&)> load;
+    EntryLife life = EntryLife::untilContainerGoes;
 };
 
 // A family of asynchronous values keyed by value. An entry is disposed as soon as nothing
-// watches it, so watching the key again loads afresh.
+// watches it, so watching the key again loads afresh, unless `life` keeps it.
 template <typename K, typename T> struct AsyncFamily {
     using Key = K;
     using Value = T;
     std::function<QCoro::Task<T>(Container&, K)> load;
+    EntryLife life = EntryLife::whileWatched;
 };
 
 // Non-template half of an asynchronous entry: its change signal and watcher count.
@@ -53,7 +61,7 @@ class AsyncEntryBase : public QObject {
     int m_watchers = 0;
     quint64 m_generation = 0;
     std::function<void()> m_reload;
-    std::function<void()> m_dispose; // set for keyed entries
+    std::function<void()> m_dispose; // set for entries that live only while watched
 };
 
 template <typename T> class AsyncEntry final : public AsyncEntryBase {
@@ -161,8 +169,17 @@ class Container final {
             if (auto e = weak.lock())
                 start<T>(e, [this, load] { return load(*this); });
         };
+        if (provider.life == EntryLife::whileWatched) {
+            const void* providerId = &provider;
+            std::weak_ptr<bool> alive = m_alive;
+            entry->m_dispose = [this, alive, providerId] {
+                if (!alive.expired()) // not a watch that outlived the container
+                    m_kept.erase(providerId);
+            };
+        }
+        Watch<T> handle(entry);
         entry->m_reload();
-        return Watch<T>(entry);
+        return handle;
     }
 
     template <typename K, typename T> Watch<T> watch(const AsyncFamily<K, T>& family, const K& key) {
@@ -181,15 +198,17 @@ class Container final {
             if (auto e = weak.lock())
                 start<T>(e, [this, load, key] { return load(*this, key); });
         };
-        const void* familyId = &family;
-        std::weak_ptr<bool> alive = m_alive;
-        entry->m_dispose = [this, alive, familyId, key] {
-            if (alive.expired()) // a watch that outlived the container
-                return;
-            auto fit = m_families.find(familyId);
-            if (fit != m_families.end())
-                std::any_cast<std::map<K, std::shared_ptr<AsyncEntryBase>>&>(fit->second).erase(key);
-        };
+        if (family.life == EntryLife::whileWatched) {
+            const void* familyId = &family;
+            std::weak_ptr<bool> alive = m_alive;
+            entry->m_dispose = [this, alive, familyId, key] {
+                if (alive.expired()) // a watch that outlived the container
+                    return;
+                auto fit = m_families.find(familyId);
+                if (fit != m_families.end())
+                    std::any_cast<std::map<K, std::shared_ptr<AsyncEntryBase>>&>(fit->second).erase(key);
+            };
+        }
         Watch<T> handle(entry);
         entry->m_reload();
         return handle;
@@ -216,6 +235,11 @@ class Container final {
             live.push_back(entry);
         for (auto& entry : live)
             entry->m_reload();
+    }
+
+    // Whether the provider's entry is alive (for tests of disposal).
+    template <typename T> bool isAlive(const AsyncProvider<T>& provider) const {
+        return m_kept.count(&provider) > 0;
     }
 
     // How many keys of a family are alive (for tests of disposal).

@@ -103,6 +103,99 @@ TEST(Container, OverriddenFamilyLoadsTheTestValue) {
     EXPECT_EQ(watch.data(), 105);
 }
 
+struct LifeCase {
+    const char* name;
+    bool keyed;
+    EntryLife life;
+    int loadsAfterRewatch;
+    bool shownAtOnceOnRewatch;
+};
+
+// Watches once until loaded, lets go, and watches again: what a screen closed and reopened sees.
+TEST(Container, AnEntryOutlivesItsWatchesOnlyWhenItsLifeSaysSo) {
+    const LifeCase cases[] = {
+        {"single entry, default life", false, AsyncProvider<int>{}.life, 1, true},
+        {"single entry while watched", false, EntryLife::whileWatched, 2, false},
+        {"keyed entry, default life", true, AsyncFamily<int, int>{}.life, 2, false},
+        {"keyed entry kept", true, EntryLife::untilContainerGoes, 1, true},
+    };
+    for (const LifeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        int loads = 0;
+        const auto load = [&]() -> QCoro::Task<int> {
+            const int mine = ++loads;
+            co_await clock.delay(std::chrono::milliseconds(5));
+            co_return mine * 10;
+        };
+        const AsyncProvider<int> single{[&](Container&) { return load(); }, c.life};
+        const AsyncFamily<int, int> family{[&](Container&, int) { return load(); }, c.life};
+        Container container;
+        const auto watch = [&] { return c.keyed ? container.watch(family, 7) : container.watch(single); };
+        const auto alive = [&] {
+            return c.keyed ? container.liveKeys(family) == 1 : container.isAlive(single);
+        };
+        {
+            Watch<int> first = watch();
+            clock.advance(std::chrono::milliseconds(5));
+            EXPECT_EQ(first.data(), 10);
+        }
+        EXPECT_EQ(alive(), c.shownAtOnceOnRewatch);
+        Watch<int> again = watch();
+        EXPECT_EQ(again.isLoading(), !c.shownAtOnceOnRewatch);
+        clock.advance(std::chrono::milliseconds(5));
+        EXPECT_EQ(loads, c.loadsAfterRewatch);
+        EXPECT_EQ(again.data(), c.loadsAfterRewatch * 10);
+    }
+}
+
+TEST(Container, AKeptKeyIsLoadedAgainOnlyWhenInvalidated) {
+    ManualClock clock;
+    int loads = 0;
+    const AsyncFamily<QString, int> family{[&](Container&, QString) -> QCoro::Task<int> {
+                                               const int mine = ++loads;
+                                               co_await clock.delay(std::chrono::milliseconds(5));
+                                               co_return mine;
+                                           },
+                                           EntryLife::untilContainerGoes};
+    Container container;
+    { auto seen = container.watch(family, QStringLiteral("a")); }
+    clock.advance(std::chrono::milliseconds(5));
+    // Loaded with nobody watching any more, and still there for the next screen.
+    auto watch = container.watch(family, QStringLiteral("a"));
+    EXPECT_FALSE(watch.isLoading());
+    EXPECT_EQ(watch.data(), 1);
+
+    int changes = 0;
+    QObject::connect(watch.notifier(), &AsyncEntryBase::changed, [&] { ++changes; });
+    container.invalidate(family, QStringLiteral("a"));
+    EXPECT_TRUE(watch.isLoading());
+    EXPECT_EQ(watch.data(), 1) << "the old value stays until the new one arrives";
+    clock.advance(std::chrono::milliseconds(5));
+    EXPECT_EQ(watch.data(), 2);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(loads, 2);
+}
+
+TEST(Container, AnEntryLetGoWhileLoadingDropsItsLateResult) {
+    ManualClock clock;
+    int loads = 0;
+    const AsyncProvider<int> provider{[&](Container&) -> QCoro::Task<int> {
+                                          const int mine = ++loads;
+                                          co_await clock.delay(std::chrono::milliseconds(mine == 1 ? 20 : 5));
+                                          co_return mine;
+                                      },
+                                      EntryLife::whileWatched};
+    Container container;
+    { auto gone = container.watch(provider); }
+    EXPECT_FALSE(container.isAlive(provider));
+    container.invalidate(provider); // nothing to reload
+    auto watch = container.watch(provider);
+    clock.advance(std::chrono::milliseconds(30));
+    EXPECT_EQ(watch.data(), 2);
+    EXPECT_EQ(loads, 2);
+}
+
 TEST(ManualClock, FiresInDueOrderAndHonoursCancel) {
     ManualClock clock;
     std::vector<int> fired;
