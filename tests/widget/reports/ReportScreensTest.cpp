@@ -137,8 +137,11 @@ class ReportScreens : public ::testing::Test {
         return page ? page->findChild<T*>(objectName) : nullptr;
     }
 
+    // Widgets added to a shown page appear from the event loop's next turn: let them.
     bool waitFor(const QString& objectName) {
-        return test::waitUntil([&] { return onPage<QWidget>(objectName) != nullptr; }, 10000);
+        const bool found = test::waitUntil([&] { return onPage<QWidget>(objectName) != nullptr; }, 10000);
+        QCoreApplication::sendPostedEvents();
+        return found;
     }
 
     QString text(const char* objectName) {
@@ -148,18 +151,12 @@ class ReportScreens : public ::testing::Test {
 
     QList<HistoryRow*> rows() { return h.page()->findChildren<HistoryRow*>(); }
 
-    QList<QuestionCard*> cards() {
-        QList<QuestionCard*> found;
-        for (auto* card : h.page()->findChildren<QuestionCard*>())
-            if (card->isVisible())
-                found << card;
-        return found;
-    }
+    QList<QuestionCard*> cards() { return h.page()->findChildren<QuestionCard*>(); }
 
     // Scrolls `widget` into the page's view first: a click lands on whatever is shown at its place.
     static void press(QWidget* widget) {
         ASSERT_TRUE(widget);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents();
         for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
             if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
                 scroll->ensureWidgetVisible(widget);
