@@ -240,11 +240,12 @@ TEST_F(ReportScreens, HistoryListsFinishedSessionsAndOpensTheirReports) {
     // A single question is titled by its question, on two lines at most.
     const QString question = test::await(practice()->report(single)).questions.first().question;
     EXPECT_EQ(singleRow->accessibleName(), question);
+    ASSERT_GT(question.size(), 300) << "the bank's first question was expected to need cutting";
+    QCoreApplication::sendPostedEvents();
     const QString shownTitle = childText(singleRow, "historyTitle");
-    EXPECT_LE(shownTitle.count(QLatin1Char('\n')), 1);
-    EXPECT_TRUE(shownTitle == question.simplified() || shownTitle.endsWith(QChar(0x2026)) ||
-                shownTitle.contains(QLatin1Char('\n')))
-        << shownTitle.toStdString();
+    EXPECT_EQ(shownTitle.count(QLatin1Char('\n')), 1) << shownTitle.toStdString();
+    EXPECT_TRUE(shownTitle.endsWith(QChar(0x2026))) << shownTitle.toStdString();
+    EXPECT_TRUE(question.startsWith(shownTitle.section(QLatin1Char('\n'), 0, 0)));
     EXPECT_EQ(test::unnamedControls(h.page()), QStringList());
 
     // A click opens the mock's report; back returns; Enter opens the single question's.
