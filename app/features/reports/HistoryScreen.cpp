@@ -26,6 +26,8 @@ HistoryScreen::HistoryScreen(Router& router, Container& container, QWidget* pare
     : QWidget(parent), m_router(router), m_container(container) {
     setObjectName(QStringLiteral("historyScreen"));
     auto* holder = new QWidget;
+    // The list starts under the app bar, however short it is.
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_body = new QVBoxLayout(holder);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(0);
@@ -83,6 +85,7 @@ void HistoryScreen::showHistory() {
         return;
     }
     buildRows(items);
+    m_body->addStretch(1);
 }
 
 void HistoryScreen::buildRows(const QList<HistoryItem>& items) {
