@@ -20,6 +20,7 @@
 #include "features/onboarding/WelcomePage.h"
 #include "features/practice/PracticeScreens.h"
 #include "features/questions/QuestionScreens.h"
+#include "features/reports/ReportScreens.h"
 #include "platform/PluginRegistry.h"
 
 #include <QCoroSignal>
@@ -59,6 +60,7 @@ const Provider<Router> routerProvider{[](Container& c) {
     registerLegalScreens(*router);
     registerQuestionScreens(*router, c);
     registerPracticeScreens(*router, c);
+    registerReportScreens(*router, c);
     return router;
 }};
 

@@ -80,6 +80,7 @@ void report(const char* what, std::vector<Sample> samples) {
     const auto [stallMedian, stallMax] = pick(&Sample::stallMs);
     std::printf("%-40s painted %7.1f ms (max %7.1f)   longest stall %6.1f ms (max %6.1f)\n", what, doneMedian,
                 doneMax, stallMedian, stallMax);
+    std::fflush(stdout);
 }
 
 // Waits until `ready` holds and the page has painted, watching for stalls throughout.
@@ -115,11 +116,12 @@ bool questionShown(test::AppHarness& h) {
 // A candidate past the emailed code who agreed to feedback.
 bool signIn(test::AppHarness& h, test::ServerProcess& server) {
     const QString email = QStringLiteral("practice.bench@example.org");
-    if (!test::signUp(h, email, QStringLiteral("correct-horse-1")) || !h.waitForPath(QStringLiteral("/dashboard")))
+    if (!test::signUp(h, email, QStringLiteral("correct-horse-1")) ||
+        !h.waitForPath(QStringLiteral("/dashboard")))
         return false;
     test::await(h.client()->invokeFunction(
-        QStringLiteral("otp-send"),
-        QJsonObject{{QStringLiteral("purpose"), QStringLiteral("sign_in")}, {QStringLiteral("channel"), QStringLiteral("email")}}));
+        QStringLiteral("otp-send"), QJsonObject{{QStringLiteral("purpose"), QStringLiteral("sign_in")},
+                                                {QStringLiteral("channel"), QStringLiteral("email")}}));
     const auto mail = server.lastMail(email, QStringLiteral("sign-in code"));
     if (!mail)
         return false;
@@ -127,7 +129,8 @@ bool signIn(test::AppHarness& h, test::ServerProcess& server) {
     test::await(h.client()->invokeFunction(
         QStringLiteral("otp-verify"),
         QJsonObject{{QStringLiteral("purpose"), QStringLiteral("sign_in")},
-                    {QStringLiteral("code"), code.match(mail->value(QStringLiteral("body")).toString()).captured(1)}}));
+                    {QStringLiteral("code"),
+                     code.match(mail->value(QStringLiteral("body")).toString()).captured(1)}}));
     test::await(h.app->container().read(answerFeedbackRepositoryProvider)->agree());
     return true;
 }
@@ -233,7 +236,8 @@ int main(int argc, char** argv) {
     std::vector<Sample> reports;
     for (int i = 0; i < rounds; ++i) {
         h.router().go(Routes::dashboard);
-        reports.push_back(measure(h, meter, [&] { h.router().push(reportLocation); }, [&] { return reportShown(h); }));
+        reports.push_back(measure(
+            h, meter, [&] { h.router().push(reportLocation); }, [&] { return reportShown(h); }));
     }
     report("a nine-question panel report", reports);
     return 0;

@@ -42,9 +42,10 @@ void FaultProxy::accept() {
                 if (!path.endsWith(it.key()))
                     continue;
                 ++m_served;
-                client->write("HTTP/1.1 " + QByteArray::number(it->status) +
-                              " Fault\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                              QByteArray::number(it->body.size()) + "\r\n\r\n" + it->body);
+                client->write(
+                    "HTTP/1.1 " + QByteArray::number(it->status) +
+                    " Fault\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                    QByteArray::number(it->body.size()) + "\r\n\r\n" + it->body);
                 client->disconnectFromHost();
                 return;
             }
@@ -57,19 +58,22 @@ void FaultProxy::accept() {
             }
             request += "Connection: close\r\n\r\n" + buffer->mid(headerEnd + 4);
             auto* upstream = new QTcpSocket(client);
-            connect(upstream, &QTcpSocket::connected, upstream, [upstream, request] { upstream->write(request); });
-            connect(upstream, &QTcpSocket::readyRead, client, [upstream, client] { client->write(upstream->readAll()); });
+            connect(upstream, &QTcpSocket::connected, upstream,
+                    [upstream, request] { upstream->write(request); });
+            connect(upstream, &QTcpSocket::readyRead, client,
+                    [upstream, client] { client->write(upstream->readAll()); });
             connect(upstream, &QTcpSocket::disconnected, client, [upstream, client] {
                 // The last bytes may arrive together with the close.
                 client->write(upstream->readAll());
                 client->disconnectFromHost();
             });
-            connect(upstream, &QTcpSocket::errorOccurred, client, [client](QAbstractSocket::SocketError error) {
-                // A close after the reply is the normal end; anything else (nothing listening) drops
-                // the client's connection as a dead server would.
-                if (error != QAbstractSocket::RemoteHostClosedError)
-                    client->abort();
-            });
+            connect(upstream, &QTcpSocket::errorOccurred, client,
+                    [client](QAbstractSocket::SocketError error) {
+                        // A close after the reply is the normal end; anything else (nothing listening) drops
+                        // the client's connection as a dead server would.
+                        if (error != QAbstractSocket::RemoteHostClosedError)
+                            client->abort();
+                    });
             upstream->connectToHost(m_upstream.host(), static_cast<quint16>(m_upstream.port()));
         });
     }

@@ -57,8 +57,9 @@ struct Installation {
             return false;
         static const QRegularExpression code(s("\\b(\\d{6})\\b"));
         test::await(h.client()->invokeFunction(
-            s("otp-verify"), QJsonObject{{s("purpose"), s("sign_in")},
-                                         {s("code"), code.match(mail->value(s("body")).toString()).captured(1)}}));
+            s("otp-verify"),
+            QJsonObject{{s("purpose"), s("sign_in")},
+                        {s("code"), code.match(mail->value(s("body")).toString()).captured(1)}}));
         test::await(h.app->container().read(answerFeedbackRepositoryProvider)->agree());
         return true;
     }
@@ -95,7 +96,8 @@ TEST_F(PracticeJourney, ASecondInstallationIsRefusedWhileTheFirstHoldsAnIntervie
     ASSERT_TRUE(test::waitUntil([&] { return second.screen() && second.screen()->loadError(); }, 15000));
     auto* message = second.onPage<QLabel>(s("refusedMessage"));
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->text(), s("An interview is already open on your other device. Finish it there first."));
+    EXPECT_EQ(message->text(),
+              s("An interview is already open on your other device. Finish it there first."));
     ASSERT_TRUE(second.onPage<QPushButton>(s("retryButton")));
 
     // Once the first leaves its interview, trying again on the second starts one.
@@ -105,7 +107,8 @@ TEST_F(PracticeJourney, ASecondInstallationIsRefusedWhileTheFirstHoldsAnIntervie
     ASSERT_TRUE(test::waitUntil([&] { return first.h.location() == Routes::dashboard; }, 15000));
     test::click(second.onPage<QPushButton>(s("retryButton")));
     EXPECT_TRUE(test::waitUntil([&] { return second.screen() && second.screen()->hasStarted(); }, 15000))
-        << (second.screen() && second.screen()->loadError() ? second.screen()->loadError()->toStdString() : "");
+        << (second.screen() && second.screen()->loadError() ? second.screen()->loadError()->toStdString()
+                                                            : "");
 }
 
 } // namespace

@@ -52,7 +52,8 @@ TEST(FeedbackView, ShowsOnlyTheListsThatHaveItemsUnderTheirMethodsHeadings) {
     const PracticeFeedbackView empty(container, assessed(4), {}, std::nullopt);
     for (const char* section : {"strengths", "weaknesses", "missingElements"})
         EXPECT_FALSE(empty.findChild<QWidget*>(s(section))) << section;
-    EXPECT_EQ(labelText(empty, "ratingGuide"), s("Rough guide: rated by checking your answer for the expected points."));
+    EXPECT_EQ(labelText(empty, "ratingGuide"),
+              s("Rough guide: rated by checking your answer for the expected points."));
 
     Assessment byModel = assessed(3);
     byModel.ruleBased = false;
@@ -72,8 +73,10 @@ TEST(FeedbackView, SaysTheRatingIsOnTheTextOnlyWhenAnAnswerWasSpoken) {
     Container container;
     const QList<PracticeExchange> typed{{s("Q1"), s("typed"), false}};
     const QList<PracticeExchange> mixed{{s("Q1"), s("spoken"), true}, {s("Q2"), s("typed"), false}};
-    EXPECT_FALSE(PracticeFeedbackView(container, assessed(4), typed, std::nullopt).findChild<QLabel*>(s("spokenNote")));
-    EXPECT_TRUE(PracticeFeedbackView(container, assessed(4), mixed, std::nullopt).findChild<QLabel*>(s("spokenNote")));
+    EXPECT_FALSE(PracticeFeedbackView(container, assessed(4), typed, std::nullopt)
+                     .findChild<QLabel*>(s("spokenNote")));
+    EXPECT_TRUE(PracticeFeedbackView(container, assessed(4), mixed, std::nullopt)
+                    .findChild<QLabel*>(s("spokenNote")));
 }
 
 TEST(FeedbackView, ReportsTheRatingLineThenEveryItemInOrder) {
@@ -93,9 +96,10 @@ TEST(FeedbackView, ANoticeOfASkippedFollowUpComesFirst) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(view.layout()->indexOf(notice), 0);
     EXPECT_EQ(labelText(view, "noticeQuestion"), s("Why?"));
-    EXPECT_EQ(labelText(view, "noticeText"),
-              s("This follow-up had already been skipped, so your answer to it was not used. Your feedback is "
-                "based on your first answer."));
+    EXPECT_EQ(
+        labelText(view, "noticeText"),
+        s("This follow-up had already been skipped, so your answer to it was not used. Your feedback is "
+          "based on your first answer."));
 }
 
 } // namespace

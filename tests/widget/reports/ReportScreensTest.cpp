@@ -1,4 +1,3 @@
-#include "features/reports/ReportScreens.h"
 #include "backend/BackendClient.h"
 #include "core/router/Routes.h"
 #include "core/ui/Router.h"
@@ -61,7 +60,6 @@ class ReportScreens : public ::testing::Test {
         email = s("reports.%1.%2@example.org").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
         ASSERT_TRUE(test::signUp(h, email, s("correct-horse-1")));
         ASSERT_TRUE(h.waitForPath(s("/dashboard")));
-        registerReportScreens(h.router(), h.app->container());
     }
 
     // The server lets only a candidate past the emailed code and the feedback consent practise.
