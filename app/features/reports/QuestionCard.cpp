@@ -32,7 +32,7 @@ QLabel* subheading(const QString& content, const QString& name) {
 } // namespace
 
 QuestionCard::QuestionCard(Container& container, const ReportQuestion& question, bool panel, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), m_container(container), m_question(question) {
     setObjectName(QStringLiteral("questionCard_%1").arg(question.number));
     setProperty("role", QStringLiteral("card"));
     setAttribute(Qt::WA_StyledBackground);
@@ -58,20 +58,21 @@ QuestionCard::QuestionCard(Container& container, const ReportQuestion& question,
     header->addLayout(texts, 1);
     header->addWidget(m_toggle, 0, Qt::AlignTop);
 
-    m_content = buildContent(container, question);
-    m_content->setVisible(false);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(12);
-    column->addLayout(header);
-    column->addWidget(m_content);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(16, 14, 16, 14);
+    m_column->setSpacing(12);
+    m_column->addLayout(header);
     setExpanded(false);
 }
 
 void QuestionCard::setExpanded(bool expanded) {
     m_expanded = expanded;
-    m_content->setVisible(expanded);
+    if (expanded && !m_content) {
+        m_content = buildContent();
+        m_column->addWidget(m_content);
+    }
+    if (m_content)
+        m_content->setVisible(expanded);
     {
         const QSignalBlocker quiet(m_toggle);
         m_toggle->setChecked(expanded);
@@ -93,7 +94,9 @@ bool QuestionCard::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-QWidget* QuestionCard::buildContent(Container& container, const ReportQuestion& question) {
+QWidget* QuestionCard::buildContent() {
+    const ReportQuestion& question = m_question;
+    Container& container = m_container;
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("questionContent"));
     auto* column = new QVBoxLayout(content);

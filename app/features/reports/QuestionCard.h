@@ -1,11 +1,13 @@
 #pragma once
 
+#include "domain/practice/PracticeRecords.h"
+
 #include <QFrame>
 
 class Container;
 class QLabel;
 class QToolButton;
-struct ReportQuestion;
+class QVBoxLayout;
 
 // One question of a report as a card that opens in place: the question and how it scored, then,
 // once opened, the answer, the follow-up, the feedback, a stronger answer and a way to report the
@@ -22,11 +24,16 @@ class QuestionCard final : public QFrame {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QWidget* buildContent(Container& container, const ReportQuestion& question);
+    QWidget* buildContent();
 
+    // The content is built when the card is first opened: a report of nine closed cards then
+    // appears without laying out the text nobody has asked to read yet.
+    Container& m_container;
+    const ReportQuestion m_question;
     bool m_expanded = false;
     QToolButton* m_toggle;
-    QWidget* m_content;
+    QVBoxLayout* m_column;
+    QWidget* m_content = nullptr;
     QLabel* m_title;
     QLabel* m_subtitle;
 };

@@ -325,7 +325,8 @@ TEST_F(ReportScreens, AMockReportShowsItsScoresAndCardsThatOpenInPlace) {
         const ReportQuestion& q = report.questions[i];
         QuestionCard* card = shown[i];
         EXPECT_FALSE(card->isExpanded());
-        EXPECT_FALSE(card->findChild<QWidget*>(s("questionContent"))->isVisible());
+        // Closed cards hold no content yet: it is built when first opened.
+        EXPECT_FALSE(card->findChild<QWidget*>(s("questionContent")));
         EXPECT_EQ(childText(card, "questionTitle"), q.question);
         QString expected = s("Question %1").arg(i + 1);
         if (q.score)
