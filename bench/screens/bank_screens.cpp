@@ -2,6 +2,7 @@
 // navigation to the first painted list, and the longest stall of the event loop meanwhile (how long
 // the window could not answer the user). Run by hand: build/bench/screens/bank_screens [rounds]
 // With --shots DIR it instead saves pictures of the category and question detail screens.
+#include "bench/screens/StallMeter.h"
 #include "core/theme/Card.h"
 #include "core/ui/Router.h"
 #include "data/QuestionRepository.h"
@@ -20,34 +21,7 @@
 
 namespace {
 
-// Ticks every millisecond; the longest gap between ticks beyond that is the longest stall.
-class StallMeter {
-  public:
-    StallMeter() {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs() {
-        m_timer.stop();
-        return m_longest / 1e6;
-    }
-
-  private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
+using bench::StallMeter;
 
 struct Sample {
     double firstListMs;

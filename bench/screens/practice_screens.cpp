@@ -3,6 +3,7 @@
 // the window could not answer the user). Run by hand: build/bench/screens/practice_screens [rounds]
 // With --shots DIR it instead saves pictures of a question, its feedback and a panel's report.
 #include "backend/BackendClient.h"
+#include "bench/screens/StallMeter.h"
 #include "core/router/Routes.h"
 #include "core/ui/Router.h"
 #include "data/AnswerFeedbackRepository.h"
@@ -34,34 +35,7 @@ const char* kAnswer =
     "keep a written task list, come back to the emergency referral for a serial troponin, and escalate to "
     "my consultant early if the workload became unsafe.";
 
-// Ticks every millisecond; the longest gap between ticks beyond that is the longest stall.
-class StallMeter {
-  public:
-    StallMeter() {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start() {
-        m_longest = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stopMs() {
-        m_timer.stop();
-        return m_longest / 1e6;
-    }
-
-  private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
+using bench::StallMeter;
 
 struct Sample {
     double doneMs;
@@ -119,18 +93,8 @@ bool signIn(test::AppHarness& h, test::ServerProcess& server) {
     if (!test::signUp(h, email, QStringLiteral("correct-horse-1")) ||
         !h.waitForPath(QStringLiteral("/dashboard")))
         return false;
-    test::await(h.client()->invokeFunction(
-        QStringLiteral("otp-send"), QJsonObject{{QStringLiteral("purpose"), QStringLiteral("sign_in")},
-                                                {QStringLiteral("channel"), QStringLiteral("email")}}));
-    const auto mail = server.lastMail(email, QStringLiteral("sign-in code"));
-    if (!mail)
+    if (!test::passSecondStep(h, server, email))
         return false;
-    static const QRegularExpression code(QStringLiteral("\\b(\\d{6})\\b"));
-    test::await(h.client()->invokeFunction(
-        QStringLiteral("otp-verify"),
-        QJsonObject{{QStringLiteral("purpose"), QStringLiteral("sign_in")},
-                    {QStringLiteral("code"),
-                     code.match(mail->value(QStringLiteral("body")).toString()).captured(1)}}));
     test::await(h.app->container().read(answerFeedbackRepositoryProvider)->agree());
     return true;
 }

@@ -49,17 +49,8 @@ struct Installation {
         }
         if (!h.waitForPath(s("/dashboard")))
             return false;
-        // The server lets only a candidate past the emailed code practise.
-        test::await(h.client()->invokeFunction(
-            s("otp-send"), QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
-        const auto mail = server.lastMail(email, s("sign-in code"));
-        if (!mail)
+        if (!test::passSecondStep(h, server, email))
             return false;
-        static const QRegularExpression code(s("\\b(\\d{6})\\b"));
-        test::await(h.client()->invokeFunction(
-            s("otp-verify"),
-            QJsonObject{{s("purpose"), s("sign_in")},
-                        {s("code"), code.match(mail->value(s("body")).toString()).captured(1)}}));
         test::await(h.app->container().read(answerFeedbackRepositoryProvider)->agree());
         return true;
     }

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace test {
@@ -55,6 +56,22 @@ bool signUp(AppHarness& h, const QString& email, const QString& password) {
     } catch (...) {
         return false;
     }
+}
+
+bool passSecondStep(AppHarness& h, const ServerProcess& server, const QString& email) {
+    auto client = h.client();
+    test::await(client->invokeFunction(QStringLiteral("otp-send"),
+                                       QJsonObject{{QStringLiteral("purpose"), QStringLiteral("sign_in")},
+                                                   {QStringLiteral("channel"), QStringLiteral("email")}}));
+    const auto mail = server.lastMail(email, QStringLiteral("sign-in code"));
+    if (!mail)
+        return false;
+    static const QRegularExpression digits(QStringLiteral("\\b(\\d{6})\\b"));
+    const QString code = digits.match(mail->value(QStringLiteral("body")).toString()).captured(1);
+    test::await(client->invokeFunction(
+        QStringLiteral("otp-verify"),
+        QJsonObject{{QStringLiteral("purpose"), QStringLiteral("sign_in")}, {QStringLiteral("code"), code}}));
+    return true;
 }
 
 void click(QWidget* widget) {

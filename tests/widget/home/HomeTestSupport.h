@@ -24,6 +24,10 @@ bool startAtDashboard(AppHarness& h);
 // the harness's client in with it.
 bool signUp(AppHarness& h, const QString& email, const QString& password);
 
+// Passes the emailed second step on the real server for `email` (signed in on the harness's client),
+// as the server asks before a candidate may practise. False when no code arrived.
+bool passSecondStep(AppHarness& h, const ServerProcess& server, const QString& email);
+
 // Opens the account menu with a click and picks the entry whose value is `value`.
 void chooseAccountEntry(AppHarness& h, const QString& value);
 

@@ -56,23 +56,9 @@ class PracticeScreenTest : public ::testing::Test {
         email = s("practice.%1.%2@example.org").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
         ASSERT_TRUE(test::signUp(h, email, s("correct-horse-1")));
         ASSERT_TRUE(h.waitForPath(s("/dashboard")));
-        passSecondStep();
+        ASSERT_TRUE(test::passSecondStep(h, *server, email));
         questionId = questionWithCode(s("ST3-CLN-01"));
         ASSERT_FALSE(questionId.isEmpty());
-    }
-
-    // The server lets only a candidate past the emailed code practise.
-    void passSecondStep() {
-        auto client = h.client();
-        test::await(client->invokeFunction(
-            s("otp-send"), QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
-        const auto mail = server->lastMail(email, s("sign-in code"));
-        ASSERT_TRUE(mail);
-        static const QRegularExpression code(s("\\b(\\d{6})\\b"));
-        test::await(client->invokeFunction(
-            s("otp-verify"),
-            QJsonObject{{s("purpose"), s("sign_in")},
-                        {s("code"), code.match(mail->value(s("body")).toString()).captured(1)}}));
     }
 
     QString questionWithCode(const QString& code) {

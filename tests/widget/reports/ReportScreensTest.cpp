@@ -64,16 +64,7 @@ class ReportScreens : public ::testing::Test {
 
     // The server lets only a candidate past the emailed code and the feedback consent practise.
     void readyToPractise() {
-        auto client = h.client();
-        test::await(client->invokeFunction(
-            s("otp-send"), QJsonObject{{s("purpose"), s("sign_in")}, {s("channel"), s("email")}}));
-        const auto mail = server.lastMail(email, s("sign-in code"));
-        ASSERT_TRUE(mail);
-        static const QRegularExpression code(s("\\b(\\d{6})\\b"));
-        test::await(client->invokeFunction(
-            s("otp-verify"),
-            QJsonObject{{s("purpose"), s("sign_in")},
-                        {s("code"), code.match(mail->value(s("body")).toString()).captured(1)}}));
+        ASSERT_TRUE(test::passSecondStep(h, server, email));
         test::await(h.app->container().read(answerFeedbackRepositoryProvider)->agree());
     }
 
