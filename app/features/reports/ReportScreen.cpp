@@ -13,6 +13,7 @@
 
 #include <QBoxLayout>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -102,6 +104,8 @@ ReportScreen::ReportScreen(Router& router, Container& container, QString session
 }
 
 void ReportScreen::showReport() {
+    m_pendingParts.clear();
+    ++m_generation;
     Widgets::clearLayout(m_body);
     Widgets::clearLayout(m_actions);
     m_saveButton = nullptr;
@@ -141,19 +145,42 @@ void ReportScreen::buildReport(const InterviewReport& report) {
         m_body->addWidget(
             sectionHeading(QStringLiteral("Competencies"), QStringLiteral("competenciesHeading")));
         for (const CompetencyScore& competency : report.competencies)
-            m_body->addWidget(competencyRow(competency));
+            m_pendingParts.push_back([this, competency] { m_body->addWidget(competencyRow(competency)); });
     }
-    m_body->addWidget(
-        sectionHeading(QStringLiteral("Question by question"), QStringLiteral("questionsHeading")));
+    m_pendingParts.push_back([this] {
+        m_body->addWidget(
+            sectionHeading(QStringLiteral("Question by question"), QStringLiteral("questionsHeading")));
+    });
     const bool panel = report.mode == QLatin1String("panel");
     for (const ReportQuestion& question : report.questions)
-        m_body->addWidget(new QuestionCard(m_container, question, panel));
-    m_body->addWidget(
-        selectable(QStringLiteral("This is an educational assessment to help you prepare. It is not an "
-                                  "official NHS recruitment score and does not predict the outcome of "
-                                  "any interview."),
-                   QStringLiteral("small"), QStringLiteral("reportNote")));
-    m_body->addStretch(1);
+        m_pendingParts.push_back(
+            [this, question, panel] { m_body->addWidget(new QuestionCard(m_container, question, panel)); });
+    m_pendingParts.push_back([this] {
+        m_body->addWidget(
+            selectable(QStringLiteral("This is an educational assessment to help you prepare. It is not an "
+                                      "official NHS recruitment score and does not predict the outcome of "
+                                      "any interview."),
+                       QStringLiteral("small"), QStringLiteral("reportNote")));
+        m_body->addStretch(1);
+    });
+    addPendingParts();
+}
+
+void ReportScreen::addPendingParts() {
+    constexpr qint64 kSliceNs = 5'000'000;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_pendingParts.empty() && slice.nsecsElapsed() < kSliceNs) {
+        const std::function<void()> part = std::move(m_pendingParts.front());
+        m_pendingParts.pop_front();
+        part();
+    }
+    if (m_pendingParts.empty())
+        return;
+    QTimer::singleShot(0, this, [this, generation = m_generation] {
+        if (generation == m_generation)
+            addPendingParts();
+    });
 }
 
 void ReportScreen::saveAsPdf() {

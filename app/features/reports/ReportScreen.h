@@ -5,6 +5,8 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <deque>
+#include <functional>
 
 class QBoxLayout;
 class QPushButton;
@@ -21,10 +23,13 @@ class ReportScreen final : public QWidget {
     ReportScreen(Router& router, Container& container, QString sessionId, QWidget* parent = nullptr);
 
     bool isSaving() const { return m_saving; }
+    // True once every part of the report shown is on the page.
+    bool isComplete() const { return m_pendingParts.empty(); }
 
   private:
     void showReport();
     void buildReport(const InterviewReport& report);
+    void addPendingParts();
     void saveAsPdf();
     void setSaving(bool saving);
     static QCoro::Task<void> save(QPointer<ReportScreen> screen, std::shared_ptr<SaveLocationChooser> chooser,
@@ -37,4 +42,8 @@ class ReportScreen final : public QWidget {
     QBoxLayout* m_actions;
     QVBoxLayout* m_body;
     QPushButton* m_saveButton = nullptr;
+    // The question cards join the page a few at a time, so a long report never holds the window
+    // still; the generation drops the parts of a report that has since been rebuilt.
+    std::deque<std::function<void()>> m_pendingParts;
+    quint64 m_generation = 0;
 };

@@ -127,6 +127,14 @@ class ReportScreens : public ::testing::Test {
     }
 
     // Widgets added to a shown page appear from the event loop's next turn: let them.
+    // The report on the page, with every card in place (they arrive a few at a time).
+    bool waitForReport() {
+        return waitFor(s("reportHeading")) && test::waitUntil([&] {
+                   auto* screen = qobject_cast<ReportScreen*>(h.page());
+                   return screen && screen->isComplete();
+               });
+    }
+
     bool waitFor(const QString& objectName) {
         const bool found = test::waitUntil([&] { return onPage<QWidget>(objectName) != nullptr; }, 10000);
         QCoreApplication::sendPostedEvents();
@@ -241,7 +249,7 @@ TEST_F(ReportScreens, HistoryListsFinishedSessionsAndOpensTheirReports) {
     press(mockRow);
     EXPECT_EQ(h.location(), Routes::report(mock));
     ASSERT_TRUE(qobject_cast<ReportScreen*>(h.page()));
-    ASSERT_TRUE(waitFor(s("reportHeading")));
+    ASSERT_TRUE(waitForReport());
     EXPECT_EQ(text("reportHeading"), s("Full mock interview"));
     test::click(onPage<QToolButton>(s("backButton")));
     EXPECT_EQ(h.location(), Routes::history);
@@ -249,7 +257,7 @@ TEST_F(ReportScreens, HistoryListsFinishedSessionsAndOpensTheirReports) {
     singleRow->setFocus();
     QTest::keyClick(singleRow, Qt::Key_Return);
     EXPECT_EQ(h.location(), Routes::report(single));
-    ASSERT_TRUE(waitFor(s("reportHeading")));
+    ASSERT_TRUE(waitForReport());
     EXPECT_EQ(text("reportHeading"), s("Practice question"));
     EXPECT_EQ(text("overallCaption"), s("Overall, across 1 question"));
 }
@@ -282,7 +290,7 @@ TEST_F(ReportScreens, AMockReportShowsItsScoresAndCardsThatOpenInPlace) {
     h.router().push(Routes::report(mock));
     EXPECT_EQ(text("appBarTitle"), s("Interview report"));
     EXPECT_TRUE(onPage<QWidget>(s("reportSpinner")));
-    ASSERT_TRUE(waitFor(s("reportHeading")));
+    ASSERT_TRUE(waitForReport());
     EXPECT_EQ(text("reportHeading"), s("Full mock interview"));
     EXPECT_EQ(text("reportInfo"),
               s("st3 \u00B7 ") + QLocale().toString(*report.completedAt, s("d MMM yyyy, HH:mm")));
@@ -376,7 +384,7 @@ TEST_F(ReportScreens, AMockReportShowsItsScoresAndCardsThatOpenInPlace) {
     h.router().push(Routes::report(mock));
     EXPECT_FALSE(onPage<QWidget>(s("reportSpinner")));
     EXPECT_EQ(text("reportHeading"), s("Full mock interview"));
-    EXPECT_EQ(cards().size(), 8);
+    ASSERT_TRUE(test::waitUntil([&] { return cards().size() == 8; }));
 }
 
 TEST_F(ReportScreens, APanelReportNamesTheMemberWhoAskedEachQuestion) {
@@ -385,7 +393,7 @@ TEST_F(ReportScreens, APanelReportNamesTheMemberWhoAskedEachQuestion) {
     ASSERT_FALSE(panel.isEmpty());
     const InterviewReport report = test::await(practice()->report(panel));
     h.router().push(Routes::report(panel));
-    ASSERT_TRUE(waitFor(s("reportHeading")));
+    ASSERT_TRUE(waitForReport());
     EXPECT_EQ(text("reportHeading"), s("Panel interview"));
     const QList<QuestionCard*> shown = cards();
     ASSERT_EQ(shown.size(), report.questions.size());
