@@ -9,6 +9,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QTest>
@@ -35,7 +36,12 @@ inline void advanceBoth(const test::ServerProcess& server, test::AppHarness& h, 
 
 inline void click(QAbstractButton* button) {
     ASSERT_TRUE(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    // A check box answers clicks on its box and its text only; its centre may be empty space once
+    // the form has stretched it, so press the box.
+    if (qobject_cast<QCheckBox*>(button))
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
 }
 
 inline void type(QLineEdit* edit, const QString& text) {
