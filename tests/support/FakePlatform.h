@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QUrl>
+#include <optional>
+#include <stdexcept>
 
 namespace test {
 
@@ -23,22 +25,76 @@ class FakeAppLinks final : public platform::AppLinks {
     }
 };
 
+// Records what it was asked and lets a test play the synthesiser's part: fire its events, refuse or
+// fail a call, and list voices.
 class FakeSpeechSynthesiser final : public platform::SpeechSynthesiser {
   public:
     platform::SpeechHandlers handlers;
+    int handlerInstalls = 0;
+    std::optional<bool> awaitsCompletion;
     QStringList spoken;
+    QList<platform::SynthVoiceMap> voicesSet;
+    QList<double> rates;
+    int stops = 0;
+    int listings = 0;
     QList<platform::SynthVoiceMap> installed;
-    void setHandlers(platform::SpeechHandlers h) override { handlers = std::move(h); }
-    void setAwaitSpeakCompletion(bool) override {}
-    QCoro::Task<void> setVoice(platform::SynthVoiceMap) override { co_return; }
-    QCoro::Task<void> setSpeechRate(double) override { co_return; }
-    QCoro::Task<int> speak(QString text) override {
-        spoken << text;
-        co_return 1;
+    // What speak() returns; anything but 1 means the utterance was refused.
+    int speakReturns = 1;
+    // Calls that throw, as a platform failure would.
+    bool failSetVoice = false;
+    bool failSpeak = false;
+    bool failStop = false;
+    bool failVoices = false;
+
+    void setHandlers(platform::SpeechHandlers h) override {
+        ++handlerInstalls;
+        handlers = std::move(h);
     }
-    QCoro::Task<void> stop() override { co_return; }
+    void setAwaitSpeakCompletion(bool await) override { awaitsCompletion = await; }
+    QCoro::Task<void> setVoice(platform::SynthVoiceMap voice) override {
+        if (failSetVoice)
+            throw std::runtime_error("voice refused");
+        voicesSet << voice;
+        co_return;
+    }
+    QCoro::Task<void> setSpeechRate(double rate) override {
+        rates << rate;
+        co_return;
+    }
+    QCoro::Task<int> speak(QString text) override {
+        if (failSpeak)
+            throw std::runtime_error("speak failed");
+        spoken << text;
+        co_return int(speakReturns);
+    }
+    QCoro::Task<void> stop() override {
+        ++stops;
+        if (failStop)
+            throw std::runtime_error("stop failed");
+        co_return;
+    }
     QCoro::Task<QList<platform::SynthVoiceMap>> voices() override {
+        ++listings;
+        if (failVoices)
+            throw std::runtime_error("voices unavailable");
         co_return QList<platform::SynthVoiceMap>(installed);
+    }
+
+    void fireStart() {
+        if (handlers.onStart)
+            handlers.onStart();
+    }
+    void fireCompletion() {
+        if (handlers.onCompletion)
+            handlers.onCompletion();
+    }
+    void fireCancel() {
+        if (handlers.onCancel)
+            handlers.onCancel();
+    }
+    void fireError(const QString& message) {
+        if (handlers.onError)
+            handlers.onError(message);
     }
 };
 
