@@ -167,8 +167,8 @@ QCoro::Task<void> keep(StatePtr s) {
     link->finish();
 }
 
-QCoro::Task<VoiceConsent> askRecord(std::shared_ptr<BackendClient> client, QJsonObject params) {
-    const QJsonValue reply = co_await client->rpc(QStringLiteral("record_consent"), params);
+QCoro::Task<VoiceConsent> readRecorded(QCoro::Task<QJsonValue> request) {
+    const QJsonValue reply = co_await std::move(request);
     if (!reply.isObject())
         throw ReadError(QStringLiteral("the consent reply is not an object"));
     const QJsonObject recorded = reply.toObject();
@@ -183,7 +183,7 @@ QCoro::Task<VoiceConsent> record(const StatePtr& s, bool granted, const QString&
     params.insert(QStringLiteral("p_version"), version);
     params.insert(QStringLiteral("p_platform"), QStringLiteral("web"));
     params.insert(QStringLiteral("p_engine"), engine ? QJsonValue(engine->id) : QJsonValue(QJsonValue::Null));
-    return guardFailures([client = s->client, params] { return askRecord(client, params); });
+    return guarded(readRecorded(s->client->rpc(QStringLiteral("record_consent"), std::move(params))));
 }
 
 // One pass over `user`'s queue; each part the server accepts leaves the queue at once. Stops, with
@@ -266,11 +266,8 @@ QCoro::Task<void> sendInTurn(StatePtr s, bool retry) {
         failure->raise();
 }
 
-QCoro::Task<VoiceSettings> readSettings(std::shared_ptr<BackendClient> client, QString user) {
-    QueryBuilder query = client->from(QStringLiteral("profiles"));
-    query.select(QStringLiteral("voice_prefs,consent_recording_version,consent_cloud_speech"))
-        .eq(QStringLiteral("id"), QJsonValue(user));
-    const std::optional<QJsonObject> row = co_await query.maybeSingle();
+QCoro::Task<VoiceSettings> readSettings(QCoro::Task<std::optional<QJsonObject>> request) {
+    const std::optional<QJsonObject> row = co_await std::move(request);
     VoiceSettings settings;
     if (row) {
         settings.consent = VoiceConsent::from(row->value(QStringLiteral("consent_cloud_speech")),
@@ -292,8 +289,10 @@ QCoro::Task<VoiceSettings> loadSettings(StatePtr s) {
         // What could not be sent stays queued and is masked below.
     }
     co_await restore(s);
-    VoiceSettings settings =
-        co_await guardFailures([client = s->client, id = *user] { return readSettings(client, id); });
+    QueryBuilder query = s->client->from(QStringLiteral("profiles"));
+    query.select(QStringLiteral("voice_prefs,consent_recording_version,consent_cloud_speech"))
+        .eq(QStringLiteral("id"), QJsonValue(*user));
+    VoiceSettings settings = co_await guarded(readSettings(query.maybeSingle()));
     const Unsaved entry = s->pending.value(*user);
     if (!entry.empty()) {
         if (entry.voice)
@@ -305,21 +304,15 @@ QCoro::Task<VoiceSettings> loadSettings(StatePtr s) {
     co_return settings;
 }
 
-QCoro::Task<QJsonArray> writePrefs(std::shared_ptr<BackendClient> client, QString user, QJsonObject prefs) {
-    QueryBuilder query = client->from(QStringLiteral("profiles"));
-    query.eq(QStringLiteral("id"), QJsonValue(user));
-    QJsonObject values;
-    values.insert(QStringLiteral("voice_prefs"), prefs);
-    QJsonArray rows = co_await query.update(values);
-    co_return rows;
-}
-
 QCoro::Task<void> savePrefsOf(StatePtr s, VoicePrefs prefs) {
     const std::optional<QString> user = signedInUser(*s->client);
     if (!user)
         co_return;
-    co_await guardFailures(
-        [client = s->client, id = *user, json = prefs.toJson()] { return writePrefs(client, id, json); });
+    QueryBuilder query = s->client->from(QStringLiteral("profiles"));
+    query.eq(QStringLiteral("id"), QJsonValue(*user));
+    QJsonObject values;
+    values.insert(QStringLiteral("voice_prefs"), prefs.toJson());
+    co_await guarded(query.update(values));
 }
 
 QCoro::Task<VoiceConsent> recordOf(StatePtr s, bool granted, QString purpose, QString version,

@@ -305,7 +305,7 @@ TEST_F(VoiceRepositoryTest, AKeptQueueIsReadWithUsableEnginesOnly) {
     refuseConsents();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        keychain.values[SecureWithdrawalStore::key()] = c.kept.arg(userId);
+        keychain.values[SecureWithdrawalStore::key()] = QString(c.kept).replace(s("%1"), userId);
         repository = makeRepository();
         const VoiceSettings settings = test::await(repository->load());
         EXPECT_EQ(settings.unsaved, c.unsaved);
@@ -314,7 +314,7 @@ TEST_F(VoiceRepositoryTest, AKeptQueueIsReadWithUsableEnginesOnly) {
         EXPECT_EQ(test::await(repository->hasUnsavedWithdrawal()), c.unsaved);
     }
     // What was read is written back as read: Google with its own engine.
-    keychain.values[SecureWithdrawalStore::key()] = cases[1].kept.arg(userId);
+    keychain.values[SecureWithdrawalStore::key()] = QString(cases[1].kept).replace(s("%1"), userId);
     repository = makeRepository();
     test::await(repository->load());
     EXPECT_EQ(keptQueue(), entry(false, QJsonObject{{s("google"), s("web_chrome")}}));
