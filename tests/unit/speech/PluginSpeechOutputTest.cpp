@@ -179,6 +179,18 @@ TEST(PluginSpeechOutput, CountsAsSpokenWhenStartedButNeverCompletedWithinTheLong
     }
 }
 
+TEST(PluginSpeechOutput, ALateSecondStartDoesNotExtendTheLongestTime) {
+    Rig rig;
+    const auto said = rig.speak(QString(100, u'x'));
+    rig.synth.fireStart();
+    rig.advance(10000ms);
+    rig.synth.fireStart();
+    rig.advance(6999ms);
+    EXPECT_FALSE(said->has_value());
+    rig.advance(1ms);
+    EXPECT_EQ(*said, std::optional<bool>(true));
+}
+
 TEST(PluginSpeechOutput, RefusedOrFailedCallsFinishWithFalseAtOnce) {
     enum Fault { Refuses, RefusesWithTwo, SpeakThrows, VoiceThrows };
     struct Case {
