@@ -1,6 +1,7 @@
 #include "tests/support/FaultProxy.h"
 
 #include <QTcpSocket>
+#include <algorithm>
 
 namespace test {
 
@@ -17,6 +18,11 @@ QUrl FaultProxy::url() const {
 
 void FaultProxy::fail(const QByteArray& pathSuffix, int status, const QByteArray& body) {
     m_faults.insert(pathSuffix, Fault{status, body});
+}
+
+int FaultProxy::requestsTo(const QByteArray& pathSuffix) const {
+    return static_cast<int>(std::count_if(m_paths.begin(), m_paths.end(),
+                                          [&](const QByteArray& path) { return path.endsWith(pathSuffix); }));
 }
 
 void FaultProxy::accept() {
@@ -38,6 +44,7 @@ void FaultProxy::accept() {
                 return;
             client->setProperty("forwarded", true);
             const QByteArray path = head.left(head.indexOf('\r')).split(' ').value(1).split('?').value(0);
+            m_paths.append(path);
             for (auto it = m_faults.constBegin(); it != m_faults.constEnd(); ++it) {
                 if (!path.endsWith(it.key()))
                     continue;

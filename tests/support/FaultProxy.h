@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -20,6 +21,8 @@ class FaultProxy final : public QObject {
     void fail(const QByteArray& pathSuffix, int status, const QByteArray& body);
     void clear() { m_faults.clear(); }
     int faultsServed() const { return m_served; }
+    // How many requests (passed through or answered) had a path ending with `pathSuffix`.
+    int requestsTo(const QByteArray& pathSuffix) const;
 
   private:
     void accept();
@@ -32,6 +35,7 @@ class FaultProxy final : public QObject {
     QTcpServer m_server;
     QHash<QByteArray, Fault> m_faults;
     int m_served = 0;
+    QList<QByteArray> m_paths;
 };
 
 } // namespace test

@@ -1,8 +1,11 @@
 #include "features/practice/PracticeScreen.h"
 
 #include "components/ReportButton.h"
+#include "core/container/Container.h"
 #include "core/errors/AppFailure.h"
 #include "core/router/Routes.h"
+#include "core/speech/SpeechOutput.h"
+#include "core/speech/VoiceChoice.h"
 #include "core/theme/ConfirmDialog.h"
 #include "core/theme/DialogService.h"
 #include "core/theme/Icons.h"
@@ -13,13 +16,18 @@
 #include "core/ui/Router.h"
 #include "data/AnswerFeedbackRepository.h"
 #include "data/PracticeRepository.h"
+#include "data/VoiceRepository.h"
 #include "data/providers/CoreProviders.h"
 #include "data/providers/PracticeProviders.h"
 #include "data/providers/ReportProviders.h"
+#include "data/providers/SpeechProviders.h"
+#include "data/providers/VoiceProviders.h"
 #include "domain/practice/PracticeRefused.h"
+#include "domain/voice/VoiceTables.h"
 #include "features/practice/AnswerLength.h"
 #include "features/practice/PracticeFeedbackView.h"
 
+#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
@@ -44,6 +53,13 @@ constexpr auto kHeartbeatEvery = 45s;
 
 const QString kAnswerHint =
     QStringLiteral("Answer as you would say it. Say \"the patient\", never a name or number.");
+
+// Said once per run: a computer without a voice stays without one from question to question.
+struct ReadAloudNotice {
+    bool given = false;
+};
+const Provider<ReadAloudNotice> readAloudNoticeProvider{
+    [](Container&) { return std::make_shared<ReadAloudNotice>(); }};
 
 QString freshClientRef() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -72,9 +88,10 @@ QCoro::Task<void> abandonQuietly(std::shared_ptr<PracticeRepository> practice, Q
 PracticeScreen::PracticeScreen(Router& router, Container& container, std::optional<FullInterview> kind,
                                QString questionId, std::optional<QString> pathway, QWidget* parent)
     : QWidget(parent), m_router(router), m_container(container),
-      m_practice(container.read(practiceRepositoryProvider)),
-      m_clock(*container.read(platformProvider)->clock), m_kind(std::move(kind)),
-      m_questionId(std::move(questionId)), m_pathway(std::move(pathway)), m_clientRef(freshClientRef()) {
+      m_practice(container.read(practiceRepositoryProvider)), m_output(container.read(speechOutputProvider)),
+      m_voice(container.read(voiceRepositoryProvider)), m_clock(*container.read(platformProvider)->clock),
+      m_kind(std::move(kind)), m_questionId(std::move(questionId)), m_pathway(std::move(pathway)),
+      m_clientRef(freshClientRef()) {
     setObjectName(QStringLiteral("practiceScreen"));
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("practiceBody"));
@@ -150,10 +167,12 @@ QCoro::Task<void> PracticeScreen::begin() {
                 closeScreen();
             co_return;
         }
+        QCoro::Task<void> voiceLoad = loadVoice();
         if (m_kind)
             started = co_await m_practice->startInterview(*m_kind, *m_pathway);
         else
             started = co_await m_practice->start(m_questionId);
+        co_await std::move(voiceLoad);
     } catch (const PracticeRefused& refused) {
         failure = refusedMessage(refused);
     } catch (const AppFailure& appFailure) {
@@ -253,6 +272,8 @@ void PracticeScreen::startTurn() {
     dropSpoken();
     m_announceQuestion = true;
     rebuild();
+    if (m_mode == AnswerMode::type && m_voicePrefs.readAloud && m_holdCount == 0 && !m_appHidden)
+        readQuestionAloud();
 }
 
 QCoro::Task<void> PracticeScreen::submit(bool skip) {
@@ -363,6 +384,7 @@ QCoro::Task<void> PracticeScreen::leave() {
         co_return; // already asking
     QPointer<PracticeScreen> self(this);
     hold();
+    stopSpeech();
     auto* dialog = new ConfirmDialog(
         QStringLiteral("leaveDialog"),
         m_kind ? QStringLiteral("Leave this interview?") : QStringLiteral("Leave this practice?"),
@@ -418,6 +440,85 @@ void PracticeScreen::lifecycleChanged(Qt::ApplicationState state) {
     m_appHidden = hidden;
     if (hidden)
         stopSpeech();
+}
+
+QCoro::Task<void> PracticeScreen::loadVoice() {
+    QPointer<PracticeScreen> self(this);
+    std::optional<VoiceSettings> settings;
+    try {
+        settings = co_await m_voice->load();
+    } catch (...) {
+        // Typing needs none of it: without the stored settings the defaults hold.
+    }
+    if (!self)
+        co_return;
+    const QList<TtsVoice> voices = co_await m_output->voices();
+    if (!self)
+        co_return;
+    m_voices = voices;
+    if (settings) {
+        m_voicePrefs = settings->prefs;
+        m_voiceConsent = settings->consent;
+    }
+    // This computer does not listen yet, so every answer is typed; the stored choice is kept for
+    // a computer that can.
+    m_mode = AnswerMode::type;
+    auto notice = m_container.read(readAloudNoticeProvider);
+    if (m_voicePrefs.readAloud && !interviewerVoice() && !notice->given) {
+        notice->given = true;
+        showError(this, QStringLiteral("Questions cannot be read aloud: this computer has no voice for it."));
+    }
+}
+
+std::optional<TtsVoice> PracticeScreen::interviewerVoice() const {
+    if (auto chosen = pickVoice(accentById(m_voicePrefs.accent), m_voices))
+        return chosen;
+    const QList<Accent> available = availableAccents(m_voices);
+    return available.isEmpty() ? std::nullopt : pickVoice(available.first(), m_voices);
+}
+
+void PracticeScreen::readQuestionAloud() {
+    const std::optional<TtsVoice> voice = interviewerVoice();
+    if (!voice || !m_questionText)
+        return;
+    m_output->speak(*m_questionText, *voice, m_voicePrefs.rate);
+}
+
+void PracticeScreen::stopSpeech() {
+    m_output->stop();
+}
+
+QWidget* PracticeScreen::buildModePicker() {
+    auto* picker = new QWidget;
+    picker->setObjectName(QStringLiteral("answerModePicker"));
+    auto* column = new QVBoxLayout(picker);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    auto* group = new QButtonGroup(picker);
+    const struct {
+        AnswerMode mode;
+        const char* name;
+        const char* label;
+    } segments[] = {{AnswerMode::type, "modeType", "Type"},
+                    {AnswerMode::speak, "modeSpeak", "Speak"},
+                    {AnswerMode::voiceOnly, "modeVoiceOnly", "Voice only"}};
+    for (const auto& segment : segments) {
+        auto* button =
+            Widgets::chip(QString::fromLatin1(segment.name), QString::fromLatin1(segment.label), picker);
+        button->setChecked(m_mode == segment.mode);
+        // Speaking needs an engine that turns speech into text, and this computer has none.
+        button->setEnabled(segment.mode == AnswerMode::type && !m_sending);
+        group->addButton(button);
+        row->addWidget(button);
+    }
+    group->setExclusive(true);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addWidget(Widgets::label(QStringLiteral("Speaking is not available here."),
+                                     QStringLiteral("small"), QStringLiteral("modeNote"), picker));
+    return picker;
 }
 
 void PracticeScreen::startHeartbeat() {
@@ -510,6 +611,8 @@ void PracticeScreen::buildQuestionView() {
         m_body->addWidget(divider);
     }
 
+    m_body->addWidget(buildModePicker());
+
     QString speaker;
     if (m_kind)
         speaker = m_isFollowUp ? QStringLiteral("Follow-up from the ") + personaLabel(m_persona)
@@ -517,7 +620,17 @@ void PracticeScreen::buildQuestionView() {
     else
         speaker =
             m_isFollowUp ? QStringLiteral("Follow-up from the interviewer") : QStringLiteral("Interviewer");
-    m_body->addWidget(Widgets::label(speaker, QStringLiteral("small"), QStringLiteral("speakerLine")));
+    auto* speakerRow = new QHBoxLayout;
+    speakerRow->setSpacing(8);
+    speakerRow->addWidget(Widgets::label(speaker, QStringLiteral("small"), QStringLiteral("speakerLine")), 1);
+    if (m_mode == AnswerMode::type && interviewerVoice()) {
+        auto* aloud = Widgets::button(QStringLiteral("readAloudButton"),
+                                      QStringLiteral("Read the question aloud"), Widgets::ButtonRole::Text);
+        aloud->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
+        connect(aloud, &QPushButton::clicked, this, &PracticeScreen::readQuestionAloud);
+        speakerRow->addWidget(aloud, 0, Qt::AlignRight);
+    }
+    m_body->addLayout(speakerRow);
     auto* question = Widgets::label(m_questionText.value_or(QString()), QStringLiteral("heading"),
                                     QStringLiteral("questionText"));
     question->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/async/Clock.h"
+#include "core/speech/TtsVoice.h"
 #include "domain/practice/FullInterview.h"
 #include "domain/practice/PracticeRecords.h"
+#include "domain/voice/VoiceConsent.h"
+#include "domain/voice/VoicePrefs.h"
 #include "features/practice/PracticeExchange.h"
 
 #include <QCoroTask>
@@ -19,6 +22,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class Router;
+class SpeechOutput;
+class VoiceRepository;
 
 // One practice session from start to end: a single bank question (ending in feedback on this
 // screen) or a full interview of several questions (ending in its report, which replaces this
@@ -51,6 +56,10 @@ class PracticeScreen final : public QWidget {
     int total() const { return m_total; }
     const QList<PracticeExchange>& exchanges() const { return m_exchanges; }
     bool heartbeatRunning() const { return m_heartbeat.active(); }
+    AnswerMode answerMode() const { return m_mode; }
+    const VoicePrefs& voicePrefs() const { return m_voicePrefs; }
+    // The interviewer's voice: the chosen accent's, else the first accent a voice is installed for.
+    std::optional<TtsVoice> interviewerVoice() const;
     QString title() const;
 
   private:
@@ -71,16 +80,21 @@ class PracticeScreen final : public QWidget {
     void answerEdited();
     void updateAnswerControls();
 
-    // Where the voice side of the screen plugs in: reading aloud, spoken answers and their
-    // consent. Typing needs none of them.
-    void stopSpeech() {}
+    // The voice side: preferences and consent, the installed voices and reading questions aloud.
+    // Spoken answers plug in at dropSpoken once this computer can listen.
+    QCoro::Task<void> loadVoice();
+    void readQuestionAloud();
+    void stopSpeech();
     void dropSpoken() {}
+    QWidget* buildModePicker();
     void hold() { ++m_holdCount; }
     void release() { --m_holdCount; }
 
     Router& m_router;
     Container& m_container;
     std::shared_ptr<PracticeRepository> m_practice;
+    std::shared_ptr<SpeechOutput> m_output;
+    std::shared_ptr<VoiceRepository> m_voice;
     Clock& m_clock;
     const std::optional<FullInterview> m_kind;
     const QString m_questionId;
@@ -109,6 +123,10 @@ class PracticeScreen final : public QWidget {
     bool m_appHidden = false;
     bool m_announceQuestion = false;
     QPointer<QDialog> m_dialog;
+    VoicePrefs m_voicePrefs;
+    VoiceConsent m_voiceConsent;
+    QList<TtsVoice> m_voices;
+    AnswerMode m_mode = AnswerMode::type;
 
     QLabel* m_title = nullptr;
     QBoxLayout* m_actions = nullptr;

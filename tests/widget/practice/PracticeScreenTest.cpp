@@ -3,11 +3,14 @@
 #include "core/router/Routes.h"
 #include "core/theme/ConfirmDialog.h"
 #include "core/theme/DialogService.h"
+#include "core/theme/MessageBar.h"
 #include "core/ui/Router.h"
 #include "data/AnswerFeedbackRepository.h"
 #include "data/PracticeRepository.h"
+#include "data/VoiceRepository.h"
 #include "data/providers/PracticeProviders.h"
 #include "data/providers/ReportProviders.h"
+#include "data/providers/VoiceProviders.h"
 #include "features/practice/PracticeFeedbackView.h"
 #include "tests/support/Accessibility.h"
 #include "tests/support/AppHarness.h"
@@ -43,12 +46,23 @@ const char* kAnswer =
     "keep a written task list, come back to the emergency referral for a serial troponin, and escalate to "
     "my consultant early if the workload became unsafe.";
 
+// A British English voice installed on the (fake) synthesiser, so the interviewer can speak.
+void installBritishVoice(test::AppHarness& h) {
+    h.platform.speech.installed = {{{s("name"), s("Amy")},
+                                    {s("locale"), s("en_GB")},
+                                    {s("network_required"), s("0")},
+                                    {s("quality"), s("high")},
+                                    {s("identifier"), s("amy")},
+                                    {s("gender"), s("female")}}};
+}
+
 // A candidate past the second step on a real server, with the practice screen one route away.
 class PracticeScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server->running()) << "panelwise-server did not start; it must be built with the tests";
         ASSERT_TRUE(test::alignServerClock(h, *server));
+        installBritishVoice(h);
         test::verifyEverySession(h, true);
         ASSERT_TRUE(h.start());
         h.passOpeningHold();
@@ -309,14 +323,16 @@ TEST_F(PracticeScreenTest, TheHeartbeatRunsEvery45SecondsUntilTheSessionEnds) {
     agreeInAdvance();
     openPractice();
     ASSERT_TRUE(waitForQuestion());
+    const QByteArray beat = "/heartbeat_interview_lock";
+    const auto beatsAfter = [&](std::chrono::milliseconds wait, int expected) {
+        h.clock->advance(wait);
+        return test::waitUntil([&] { return proxy.requestsTo(beat) == expected; }, 5000) ||
+               proxy.requestsTo(beat) == expected;
+    };
     ASSERT_TRUE(screen()->heartbeatRunning());
-    const int pending = h.clock->pendingTimers();
-    h.clock->advance(44s);
-    EXPECT_EQ(h.clock->pendingTimers(), pending);
-    h.clock->advance(1s);
-    // Beaten and scheduled again.
-    EXPECT_TRUE(screen()->heartbeatRunning());
-    EXPECT_EQ(h.clock->pendingTimers(), pending);
+    EXPECT_TRUE(beatsAfter(44s, 0));
+    EXPECT_TRUE(beatsAfter(1s, 1));
+    EXPECT_TRUE(beatsAfter(45s, 2)) << proxy.requestsTo(beat);
 
     type(s(kAnswer));
     test::click(onPage<QPushButton>(s("submitButton")));
@@ -325,7 +341,9 @@ TEST_F(PracticeScreenTest, TheHeartbeatRunsEvery45SecondsUntilTheSessionEnds) {
     ASSERT_TRUE(waitUntilSent());
     ASSERT_TRUE(screen()->assessment());
     EXPECT_FALSE(screen()->heartbeatRunning());
-    EXPECT_LT(h.clock->pendingTimers(), pending);
+    h.clock->advance(180s);
+    QTest::qWait(50);
+    EXPECT_EQ(proxy.requestsTo(beat), 2);
 }
 
 TEST_F(PracticeScreenTest, AMockInterviewGoesQuestionByQuestionAndHandsOverToItsReport) {
@@ -461,6 +479,75 @@ TEST_F(PracticeScreenTest, AnAnswerTheServerAlreadyHeldIsShownAsTheOneUsed) {
     EXPECT_EQ(text(s("noticeAnswer")), held);
     ASSERT_FALSE(screen()->exchanges().isEmpty());
     EXPECT_EQ(screen()->exchanges()[0].answer, held);
+}
+
+TEST_F(PracticeScreenTest, TheInterviewerReadsEachQuestionAloudAndFallsSilentWhenAnAnswerIsSent) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    const QString question = *screen()->questionText();
+    ASSERT_TRUE(test::waitUntil([&] { return h.platform.speech.spoken == QStringList{question}; }));
+    EXPECT_EQ(h.platform.speech.voicesSet.last().value(s("name")), s("Amy"));
+    EXPECT_DOUBLE_EQ(h.platform.speech.rates.last(), 0.45); // normal speed on this synthesiser's scale
+
+    // Typing is the only way to answer on a computer that cannot listen, and the screen says so.
+    EXPECT_TRUE(onPage<QPushButton>(s("modeType"))->isChecked());
+    EXPECT_TRUE(onPage<QPushButton>(s("modeType"))->isEnabled());
+    EXPECT_FALSE(onPage<QPushButton>(s("modeSpeak"))->isEnabled());
+    EXPECT_FALSE(onPage<QPushButton>(s("modeVoiceOnly"))->isEnabled());
+    EXPECT_EQ(text(s("modeNote")), s("Speaking is not available here."));
+
+    const int stops = h.platform.speech.stops;
+    type(s(kAnswer));
+    test::click(onPage<QPushButton>(s("submitButton")));
+    EXPECT_GT(h.platform.speech.stops, stops);
+    ASSERT_TRUE(waitUntilSent());
+    ASSERT_TRUE(screen()->isFollowUp());
+    // The follow-up is read too, once the quiet after the stop has passed.
+    h.clock->advance(std::chrono::seconds(1));
+    ASSERT_TRUE(test::waitUntil([&] { return h.platform.speech.spoken.size() == 2; }));
+    EXPECT_EQ(h.platform.speech.spoken.last(), *screen()->questionText());
+
+    // On request, again.
+    h.clock->advance(std::chrono::seconds(1));
+    test::click(onPage<QPushButton>(s("readAloudButton")));
+    h.clock->advance(std::chrono::seconds(1));
+    EXPECT_TRUE(test::waitUntil([&] { return h.platform.speech.spoken.size() == 3; }));
+    EXPECT_EQ(test::unnamedControls(h.page()), QStringList());
+}
+
+TEST_F(PracticeScreenTest, QuestionsAreReadOnlyOnRequestWhenTheCandidateTurnedReadingOff) {
+    agreeInAdvance();
+    auto voice = h.app->container().read(voiceRepositoryProvider);
+    test::await(voice->savePrefs(VoicePrefs{}.copyWith({.readAloud = false})));
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    EXPECT_FALSE(screen()->voicePrefs().readAloud);
+    QTest::qWait(20);
+    EXPECT_TRUE(h.platform.speech.spoken.isEmpty());
+    test::click(onPage<QPushButton>(s("readAloudButton")));
+    EXPECT_TRUE(test::waitUntil([&] { return h.platform.speech.spoken.size() == 1; }));
+}
+
+TEST_F(PracticeScreenTest, WithoutAnyVoiceReadingAloudIsUnavailableAndSaidOnce) {
+    h.platform.speech.installed.clear();
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    EXPECT_FALSE(onPage<QPushButton>(s("readAloudButton")));
+    EXPECT_EQ(h.message(), s("Questions cannot be read aloud: this computer has no voice for it."));
+    EXPECT_TRUE(h.platform.speech.spoken.isEmpty());
+
+    // The next practice of the run starts without repeating it.
+    type(s(kAnswer));
+    test::click(onPage<QPushButton>(s("submitButton")));
+    ASSERT_TRUE(waitUntilSent());
+    MessageBar::show(h.page(), s("marker"));
+    test::click(onPage<QPushButton>(s("skipButton")));
+    ASSERT_TRUE(waitUntilSent());
+    test::click(onPage<QPushButton>(s("practiseAgainButton")));
+    ASSERT_TRUE(waitForQuestion());
+    EXPECT_EQ(h.message(), s("marker"));
 }
 
 } // namespace
