@@ -1,6 +1,7 @@
 #include "features/practice/PracticeScreen.h"
 
 #include "components/ReportButton.h"
+#include "components/voice/VoiceOptionsSheet.h"
 #include "core/container/Container.h"
 #include "core/errors/AppFailure.h"
 #include "core/router/Routes.h"
@@ -74,6 +75,27 @@ QString refusedMessage(const PracticeRefused& refused) {
     if (refused.reason() == QStringLiteral("in_use_elsewhere"))
         return QStringLiteral("An interview is already open on your other device. Finish it there first.");
     return QStringLiteral("Practice could not start. Please try again.");
+}
+
+// Preferences are a convenience: a failed save keeps them for this screen and says nothing.
+QCoro::Task<void> savePrefsQuietly(std::shared_ptr<VoiceRepository> voice, VoicePrefs prefs) {
+    try {
+        co_await voice->savePrefs(prefs);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<void> withdrawVoiceOrSay(std::shared_ptr<VoiceRepository> voice, QPointer<QWidget> screen) {
+    bool saved = true;
+    try {
+        co_await voice->withdrawVoice();
+    } catch (...) {
+        saved = false;
+    }
+    if (!saved && screen)
+        showError(screen.data(),
+                  QStringLiteral("Voice is off on this device, but your withdrawal could not be saved "
+                                 "yet. When you are back online, check it in your CV and profile."));
 }
 
 QCoro::Task<void> abandonQuietly(std::shared_ptr<PracticeRepository> practice, QString sessionId) {
@@ -521,6 +543,53 @@ QWidget* PracticeScreen::buildModePicker() {
     return picker;
 }
 
+QCoro::Task<void> PracticeScreen::options() {
+    if (m_sending || m_closed)
+        co_return;
+    QPointer<PracticeScreen> self(this);
+    hold();
+    stopSpeech();
+    std::shared_ptr<SpeechOutput> output = m_output;
+    const QList<TtsVoice> voices = m_voices;
+    const auto preview = [output, voices](const Accent& accent, double rate, const QString& text) {
+        if (const std::optional<TtsVoice> voice = pickVoice(accent, voices))
+            output->speak(text, *voice, rate);
+    };
+    const auto withdraw = [self] {
+        if (self)
+            self->withdrawConsent();
+    };
+    const bool hasConsent = m_voiceConsent.recordingVersion.has_value() || !m_voiceConsent.cloud.isEmpty();
+    std::optional<VoicePrefs> chosen;
+    try {
+        chosen = co_await showVoiceOptions(m_container.read(dialogServiceProvider), window(),
+                                           availableAccents(m_voices), hasConsent, std::nullopt, std::nullopt,
+                                           {}, preview, withdraw, m_voicePrefs, std::nullopt);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+    release();
+    stopSpeech();
+    if (!chosen || m_closed)
+        co_return;
+    // The mode in use stays: this computer answers by typing whatever is stored.
+    m_voicePrefs = chosen->copyWith({.mode = m_voicePrefs.mode});
+    savePrefsQuietly(m_voice, m_voicePrefs);
+    rebuild();
+}
+
+void PracticeScreen::withdrawConsent() {
+    stopSpeech();
+    m_voiceConsent = VoiceConsent{};
+    m_mode = AnswerMode::type;
+    m_voicePrefs = m_voicePrefs.copyWith({.mode = AnswerMode::type});
+    savePrefsQuietly(m_voice, m_voicePrefs);
+    showError(this, QStringLiteral("Consent withdrawn. You can keep practising by typing."));
+    withdrawVoiceOrSay(m_voice, QPointer<QWidget>(this));
+    rebuild();
+}
+
 void PracticeScreen::startHeartbeat() {
     QPointer<PracticeScreen> self(this);
     m_heartbeat = m_clock.after(kHeartbeatEvery, [self] {
@@ -580,6 +649,15 @@ void PracticeScreen::buildQuestionView() {
                                           ReportSubject{title(), m_questionText.value_or(QString()),
                                                         QString(), QStringLiteral("Report this question")},
                                           true));
+    auto* tune = new QToolButton;
+    tune->setObjectName(QStringLiteral("voiceOptionsButton"));
+    tune->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    tune->setIconSize(QSize(22, 22));
+    tune->setToolTip(QStringLiteral("Voice options"));
+    tune->setAccessibleName(QStringLiteral("Voice options"));
+    tune->setEnabled(!m_sending);
+    connect(tune, &QToolButton::clicked, this, [this] { options(); });
+    m_actions->addWidget(tune);
     if (m_notice)
         m_body->addWidget(practiceNoticeView(*m_notice));
     if (m_kind) {

@@ -87,6 +87,8 @@ class PracticeScreen final : public QWidget {
     void stopSpeech();
     void dropSpoken() {}
     QWidget* buildModePicker();
+    QCoro::Task<void> options();
+    void withdrawConsent();
     void hold() { ++m_holdCount; }
     void release() { --m_holdCount; }
 

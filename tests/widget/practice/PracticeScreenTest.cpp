@@ -19,6 +19,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/widget/home/HomeTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QJsonArray>
@@ -548,6 +549,60 @@ TEST_F(PracticeScreenTest, WithoutAnyVoiceReadingAloudIsUnavailableAndSaidOnce) 
     test::click(onPage<QPushButton>(s("practiseAgainButton")));
     ASSERT_TRUE(waitForQuestion());
     EXPECT_EQ(h.message(), s("marker"));
+}
+
+TEST_F(PracticeScreenTest, VoiceOptionsChangeTheInterviewersReadingAndAreKept) {
+    agreeInAdvance();
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    test::click(onPage<QWidget>(s("voiceOptionsButton")));
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* w : h.window.findChildren<QWidget*>(s("voiceOptionsSheet")))
+            if (w->isVisible())
+                sheet = w;
+        return sheet != nullptr;
+    }));
+    auto* readAloud = sheet->findChild<QAbstractButton*>(s("readAloudSwitch"));
+    ASSERT_TRUE(readAloud);
+    ASSERT_TRUE(readAloud->isChecked());
+    readAloud->click();
+    test::click(sheet->findChild<QPushButton*>(s("saveVoiceOptionsButton")));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen()->voicePrefs().readAloud; }));
+
+    // Kept on the server: the next practice does not read the question on its own.
+    auto voice = h.app->container().read(voiceRepositoryProvider);
+    ASSERT_TRUE(test::waitUntil([&] { return !test::await(voice->load()).prefs.readAloud; }));
+    const int spoken = static_cast<int>(h.platform.speech.spoken.size());
+    h.router().replace(Routes::questionPractise(questionId));
+    ASSERT_TRUE(waitForQuestion());
+    QTest::qWait(20);
+    EXPECT_EQ(h.platform.speech.spoken.size(), spoken);
+}
+
+TEST_F(PracticeScreenTest, WithdrawingVoiceConsentFromTheOptionsIsSentAndSaid) {
+    agreeInAdvance();
+    auto voice = h.app->container().read(voiceRepositoryProvider);
+    test::await(voice->recordConsent(true, VoiceConsent::recordingPurpose(),
+                                     VoiceConsent::currentRecordingVersion(), std::nullopt));
+    openPractice();
+    ASSERT_TRUE(waitForQuestion());
+    test::click(onPage<QWidget>(s("voiceOptionsButton")));
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (auto* w : h.window.findChildren<QWidget*>(s("voiceOptionsSheet")))
+            if (w->isVisible())
+                sheet = w;
+        return sheet != nullptr;
+    }));
+    auto* withdraw = sheet->findChild<QPushButton*>(s("withdrawVoiceButton"));
+    ASSERT_TRUE(withdraw);
+    test::click(withdraw);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return h.message() == s("Consent withdrawn. You can keep practising by typing."); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !test::await(voice->load()).consent.voiceAgreed(); }));
+    EXPECT_FALSE(test::await(voice->hasUnsavedWithdrawal()));
+    EXPECT_EQ(screen()->answerMode(), AnswerMode::type);
 }
 
 } // namespace
