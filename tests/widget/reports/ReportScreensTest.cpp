@@ -151,6 +151,7 @@ class ReportScreens : public ::testing::Test {
     QList<QuestionCard*> cards() { return h.page()->findChildren<QuestionCard*>(); }
 
     // Scrolls `widget` into the page's view first: a click lands on whatever is shown at its place.
+    // Layouts settle in posted events, before and after the scroll, so the widget is where the click goes.
     static void press(QWidget* widget) {
         ASSERT_TRUE(widget);
         QCoreApplication::sendPostedEvents();
@@ -159,6 +160,7 @@ class ReportScreens : public ::testing::Test {
                 scroll->ensureWidgetVisible(widget);
                 break;
             }
+        QCoreApplication::sendPostedEvents();
         test::click(widget);
     }
 
@@ -339,7 +341,7 @@ TEST_F(ReportScreens, AMockReportShowsItsScoresAndCardsThatOpenInPlace) {
     QuestionCard* first = shown.first();
     const ReportQuestion& q = report.questions.first();
     press(first->findChild<QToolButton*>(s("expandButton")));
-    EXPECT_TRUE(first->isExpanded());
+    ASSERT_TRUE(first->isExpanded());
     EXPECT_TRUE(first->findChild<QWidget*>(s("questionContent"))->isVisible());
     EXPECT_EQ(childText(first, "answerHeading"), s("Your answer"));
     EXPECT_EQ(childText(first, "answerText"), s(kAnswer));
