@@ -31,13 +31,13 @@
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -131,19 +131,6 @@ PracticeScreen::PracticeScreen(Router& router, Container& container, std::option
     FormPage::setLeading(m_title, close);
     m_actions = FormPage::actionRow(m_title);
 
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { leave(); });
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-        auto* send = new QShortcut(keys, this);
-        send->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(send, &QShortcut::activated, this, [this] {
-            if (m_start && !m_assessment && !m_loadError && !m_complete)
-                submit(false);
-        });
-    }
-
     m_appHidden = hiddenState(QGuiApplication::applicationState());
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &PracticeScreen::lifecycleChanged);
     begin();
@@ -158,6 +145,27 @@ PracticeScreen::~PracticeScreen() {
     // to hear it.
     if (m_dialog)
         m_dialog->reject();
+}
+
+void PracticeScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        leave();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PracticeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_answerField && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            if (m_start && !m_assessment && !m_loadError && !m_complete)
+                submit(false);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString PracticeScreen::title() const {
@@ -749,6 +757,7 @@ void PracticeScreen::buildAnswerArea(QVBoxLayout* column) {
     m_answerField->moveCursor(QTextCursor::End);
     m_answerField->setEnabled(!m_sending);
     connect(m_answerField, &QPlainTextEdit::textChanged, this, &PracticeScreen::answerEdited);
+    m_answerField->installEventFilter(this);
     column->addWidget(m_answerField);
 
     m_lengthLine = Widgets::label(QString(), QStringLiteral("small"), QStringLiteral("lengthLine"));

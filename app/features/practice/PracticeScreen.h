@@ -62,6 +62,12 @@ class PracticeScreen final : public QWidget {
     std::optional<TtsVoice> interviewerVoice() const;
     QString title() const;
 
+  protected:
+    // Escape asks to leave, from anywhere on the screen; Ctrl+Enter in the answer field sends it.
+    // Handled as key events rather than window shortcuts, so they work whichever window is active.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QCoro::Task<void> begin();
     QCoro::Task<bool> answerFeedbackAgreed();
