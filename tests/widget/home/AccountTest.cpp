@@ -230,6 +230,8 @@ TEST_F(AccountServer, DeletingTheAccountLeadsToTheWelcomePageAndTheAccountIsGone
                      QStringLiteral(" delete "));
     test::click(dialog->findChild<QPushButton*>(QStringLiteral("confirmDeleteButton")));
     ASSERT_TRUE(h.waitForPath(QStringLiteral("/welcome")));
+    // The dialog goes with a deferred delete, which a test's own event processing never runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(h.find<DeleteAccountDialog>(QStringLiteral("deleteAccountDialog")));
 
     try {
