@@ -99,6 +99,14 @@ class PracticeScreenTest : public ::testing::Test {
         return page ? page->findChild<T*>(objectName) : nullptr;
     }
 
+    // The sheet or dialog of that name now showing over the window.
+    QWidget* shown(const QString& objectName) {
+        for (auto* w : h.window.findChildren<QWidget*>(objectName))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+
     // The consent or leave dialog now showing over the window.
     ConfirmDialog* dialog(const QString& objectName) {
         for (auto* d : h.window.findChildren<ConfirmDialog*>(objectName))
@@ -557,12 +565,7 @@ TEST_F(PracticeScreenTest, VoiceOptionsChangeTheInterviewersReadingAndAreKept) {
     ASSERT_TRUE(waitForQuestion());
     test::click(onPage<QWidget>(s("voiceOptionsButton")));
     QWidget* sheet = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (auto* w : h.window.findChildren<QWidget*>(s("voiceOptionsSheet")))
-            if (w->isVisible())
-                sheet = w;
-        return sheet != nullptr;
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return (sheet = shown(s("voiceOptionsSheet"))) != nullptr; }));
     auto* readAloud = sheet->findChild<QAbstractButton*>(s("readAloudSwitch"));
     ASSERT_TRUE(readAloud);
     ASSERT_TRUE(readAloud->isChecked());
@@ -589,12 +592,7 @@ TEST_F(PracticeScreenTest, WithdrawingVoiceConsentFromTheOptionsIsSentAndSaid) {
     ASSERT_TRUE(waitForQuestion());
     test::click(onPage<QWidget>(s("voiceOptionsButton")));
     QWidget* sheet = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (auto* w : h.window.findChildren<QWidget*>(s("voiceOptionsSheet")))
-            if (w->isVisible())
-                sheet = w;
-        return sheet != nullptr;
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return (sheet = shown(s("voiceOptionsSheet"))) != nullptr; }));
     auto* withdraw = sheet->findChild<QPushButton*>(s("withdrawVoiceButton"));
     ASSERT_TRUE(withdraw);
     test::click(withdraw);
