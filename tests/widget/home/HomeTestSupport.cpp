@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
+#include <atomic>
 
 namespace test {
 
@@ -56,6 +57,23 @@ bool signUp(AppHarness& h, const QString& email, const QString& password) {
     } catch (...) {
         return false;
     }
+}
+
+QString startAsNewCandidate(AppHarness& h, const ServerProcess& server, const QString& prefix) {
+    static std::atomic<int> counter{0};
+    const QString email = QStringLiteral("%1.%2.%3@example.org")
+                              .arg(prefix)
+                              .arg(QDateTime::currentMSecsSinceEpoch())
+                              .arg(++counter);
+    if (!alignServerClock(h, server))
+        return {};
+    verifyEverySession(h, true);
+    if (!h.start())
+        return {};
+    h.passOpeningHold();
+    if (!signUp(h, email, QStringLiteral("correct-horse-1")) || !h.waitForPath(QStringLiteral("/dashboard")))
+        return {};
+    return email;
 }
 
 bool passSecondStep(AppHarness& h, const ServerProcess& server, const QString& email) {

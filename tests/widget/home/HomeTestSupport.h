@@ -24,6 +24,10 @@ bool startAtDashboard(AppHarness& h);
 // the harness's client in with it.
 bool signUp(AppHarness& h, const QString& email, const QString& password);
 
+// Starts the app against `server`, creates a fresh account whose email begins with `prefix` and
+// waits for the dashboard. The account's email, or empty when a step failed.
+QString startAsNewCandidate(AppHarness& h, const ServerProcess& server, const QString& prefix);
+
 // Passes the emailed second step on the real server for `email` (signed in on the harness's client),
 // as the server asks before a candidate may practise. False when no code arrived.
 bool passSecondStep(AppHarness& h, const ServerProcess& server, const QString& email);

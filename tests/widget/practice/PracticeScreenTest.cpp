@@ -62,15 +62,9 @@ class PracticeScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server->running()) << "panelwise-server did not start; it must be built with the tests";
-        ASSERT_TRUE(test::alignServerClock(h, *server));
         installBritishVoice(h);
-        test::verifyEverySession(h, true);
-        ASSERT_TRUE(h.start());
-        h.passOpeningHold();
-        static std::atomic<int> counter{0};
-        email = s("practice.%1.%2@example.org").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
-        ASSERT_TRUE(test::signUp(h, email, s("correct-horse-1")));
-        ASSERT_TRUE(h.waitForPath(s("/dashboard")));
+        email = test::startAsNewCandidate(h, *server, s("practice"));
+        ASSERT_FALSE(email.isEmpty());
         ASSERT_TRUE(test::passSecondStep(h, *server, email));
         questionId = questionWithCode(s("ST3-CLN-01"));
         ASSERT_FALSE(questionId.isEmpty());

@@ -39,15 +39,7 @@ class QuestionBank : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.running()) << "panelwise-server did not start; it must be built with the tests";
-        ASSERT_TRUE(test::alignServerClock(h, server));
-        test::verifyEverySession(h, true);
-        ASSERT_TRUE(h.start());
-        h.passOpeningHold();
-        static std::atomic<int> counter{0};
-        const QString email =
-            s("bank.%1.%2@example.org").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
-        ASSERT_TRUE(test::signUp(h, email, s("correct-horse-1")));
-        ASSERT_TRUE(h.waitForPath(s("/dashboard")));
+        ASSERT_FALSE(test::startAsNewCandidate(h, server, s("bank")).isEmpty());
     }
 
     std::shared_ptr<QuestionRepository> repository() {

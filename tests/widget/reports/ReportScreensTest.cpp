@@ -52,14 +52,8 @@ class ReportScreens : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.running()) << "panelwise-server did not start; it must be built with the tests";
-        ASSERT_TRUE(test::alignServerClock(h, server));
-        test::verifyEverySession(h, true);
-        ASSERT_TRUE(h.start());
-        h.passOpeningHold();
-        static std::atomic<int> counter{0};
-        email = s("reports.%1.%2@example.org").arg(QDateTime::currentMSecsSinceEpoch()).arg(++counter);
-        ASSERT_TRUE(test::signUp(h, email, s("correct-horse-1")));
-        ASSERT_TRUE(h.waitForPath(s("/dashboard")));
+        email = test::startAsNewCandidate(h, server, s("reports"));
+        ASSERT_FALSE(email.isEmpty());
     }
 
     // The server lets only a candidate past the emailed code and the feedback consent practise.
