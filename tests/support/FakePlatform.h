@@ -5,8 +5,10 @@
 
 #include <QList>
 #include <QUrl>
+#include <coroutine>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace test {
 
@@ -98,23 +100,106 @@ class FakeSpeechSynthesiser final : public platform::SpeechSynthesiser {
     }
 };
 
+// Plays the recogniser's part. By default it identifies no engine, as the desktop binding does;
+// a test that needs one sets `engine` before the app (or input) is created, then drives the run:
+// status texts, results and errors, as a real recogniser sends them.
 class FakeSpeechRecogniser final : public platform::SpeechRecogniser {
   public:
-    std::optional<QString> engineId() const override { return std::nullopt; }
-    QCoro::Task<bool> initialise(std::function<void(const QString&)>,
-                                 std::function<void(const QString&)>) override {
-        co_return false;
+    std::optional<QString> engine;
+    bool initialiseReturns = true;
+    bool failInitialise = false;
+    std::optional<QString> lastErrorText;
+    bool permission = true;
+    // listen throws ListenFailedError with this text, or another failure.
+    std::optional<QString> listenFailure;
+    bool listenThrowsOther = false;
+    // listen does not return until releaseListen() (a recogniser slow to start).
+    bool holdListen = false;
+    // What stop() delivers before it reports "done" (a final result), when set.
+    std::optional<QString> finalOnStop;
+    bool reportDoneOnStop = true;
+    bool listening = false;
+    QStringList availableLocales;
+
+    int initialisations = 0;
+    QList<platform::ListenOptions> listens;
+    int stops = 0;
+    int cancels = 0;
+    std::function<void(const QString&)> errorHandler;
+    std::function<void(const QString&)> statusHandler;
+    std::function<void(const QString&, bool)> resultHandler;
+
+    std::optional<QString> engineId() const override { return engine; }
+    QCoro::Task<bool> initialise(std::function<void(const QString&)> onError,
+                                 std::function<void(const QString&)> onStatus) override {
+        ++initialisations;
+        if (failInitialise)
+            throw std::runtime_error("initialise failed");
+        errorHandler = std::move(onError);
+        statusHandler = std::move(onStatus);
+        co_return bool(initialiseReturns);
     }
-    std::optional<QString> lastError() const override { return std::nullopt; }
-    QCoro::Task<bool> hasPermission() override { co_return false; }
-    QCoro::Task<void> listen(platform::ListenOptions, std::function<void(const QString&, bool)>) override {
-        throw platform::ListenFailedError(QStringLiteral("not available"));
+    std::optional<QString> lastError() const override { return lastErrorText; }
+    QCoro::Task<bool> hasPermission() override { co_return bool(permission); }
+    QCoro::Task<void> listen(platform::ListenOptions options,
+                             std::function<void(const QString&, bool)> onResult) override {
+        listens << options;
+        if (listenFailure)
+            throw platform::ListenFailedError(*listenFailure);
+        if (listenThrowsOther)
+            throw std::runtime_error("listen broke");
+        resultHandler = std::move(onResult);
+        if (holdListen) {
+            HeldListen held{this};
+            co_await held;
+        }
         co_return;
     }
-    QCoro::Task<void> stop() override { co_return; }
-    QCoro::Task<void> cancel() override { co_return; }
-    bool isListening() const override { return false; }
-    QCoro::Task<QStringList> locales() override { co_return QStringList(); }
+    QCoro::Task<void> stop() override {
+        ++stops;
+        listening = false;
+        if (finalOnStop)
+            result(*finalOnStop, true);
+        if (reportDoneOnStop)
+            status(QStringLiteral("done"));
+        co_return;
+    }
+    QCoro::Task<void> cancel() override {
+        ++cancels;
+        listening = false;
+        co_return;
+    }
+    bool isListening() const override { return listening; }
+    QCoro::Task<QStringList> locales() override { co_return QStringList(availableLocales); }
+
+    void status(const QString& text) {
+        listening = text == QLatin1String("listening");
+        if (statusHandler)
+            statusHandler(text);
+    }
+    void error(const QString& text) {
+        if (errorHandler)
+            errorHandler(text);
+    }
+    void result(const QString& words, bool final) {
+        if (resultHandler)
+            resultHandler(words, final);
+    }
+    void releaseListen() {
+        holdListen = false;
+        if (const auto handle = std::exchange(m_heldListen, nullptr))
+            handle.resume();
+    }
+    bool listenHeld() const { return bool(m_heldListen); }
+
+  private:
+    struct HeldListen {
+        FakeSpeechRecogniser* owner;
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { owner->m_heldListen = handle; }
+        void await_resume() const {}
+    };
+    std::coroutine_handle<> m_heldListen;
 };
 
 class FakeLinkLauncher final : public platform::LinkLauncher {
