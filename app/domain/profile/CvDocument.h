@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// The candidate's current CV file, as the server records it.
+struct CvDocument {
+    QString id;
+    QString fileName;         // as the candidate chose it
+    QString extractionStatus; // "processing", "done", "failed"; anything else: not read yet
+    QDateTime uploadedAt;
+    QString storagePath;
+
+    bool processing() const { return extractionStatus == QLatin1String("processing"); }
+    bool extracted() const { return extractionStatus == QLatin1String("done"); }
+    bool failed() const { return extractionStatus == QLatin1String("failed"); }
+
+    // Every field is required; an uploaded_at that is not an ISO 8601 date-time throws ReadError.
+    static CvDocument fromJson(const QJsonObject& row);
+    friend bool operator==(const CvDocument&, const CvDocument&) = default;
+};
+
+// What reading a CV found: how many items, and whether the file could only be read roughly.
+struct ExtractionResult {
+    int items = 0;
+    bool bestEffort = false;
+    friend bool operator==(const ExtractionResult&, const ExtractionResult&) = default;
+};
+
+// The files a candidate may upload as a CV or job document.
+namespace DocumentFiles {
+constexpr qint64 maxBytes = 10LL * 1024 * 1024;
+// The name's extension after its last ".", lower-cased; empty without a ".".
+QString extension(const QString& fileName);
+// The content type sent with an accepted extension, or none.
+std::optional<QString> contentType(const QString& extension);
+// None when acceptable, else the first problem: the type, an empty file, a file over 10 MB.
+std::optional<QString> validate(const QString& fileName, qint64 sizeBytes);
+} // namespace DocumentFiles
+
+// Reads a required ISO 8601 date-time; anything else throws ReadError.
+QDateTime requiredDateTime(const QJsonObject& object, const QString& key);
