@@ -9,5 +9,6 @@ FunctionRegistry FunctionRegistry::standard() {
     functions::addAccountFunctions(registry);
     functions::addFeedbackFunctions(registry);
     functions::addPracticeFunctions(registry);
+    functions::addCvFunctions(registry);
     return registry;
 }

@@ -9,5 +9,6 @@ ProcedureRegistry ProcedureRegistry::standard() {
     procedures::addConsentProcedures(registry);
     procedures::addBankProcedures(registry);
     procedures::addPracticeProcedures(registry);
+    procedures::addCvProcedures(registry);
     return registry;
 }

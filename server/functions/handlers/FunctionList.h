@@ -7,4 +7,5 @@ void addSecondStepFunctions(FunctionRegistry& registry);
 void addAccountFunctions(FunctionRegistry& registry);
 void addFeedbackFunctions(FunctionRegistry& registry);
 void addPracticeFunctions(FunctionRegistry& registry);
+void addCvFunctions(FunctionRegistry& registry);
 } // namespace functions

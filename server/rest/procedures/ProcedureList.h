@@ -7,4 +7,5 @@ void addSessionProcedures(ProcedureRegistry& registry);
 void addConsentProcedures(ProcedureRegistry& registry);
 void addBankProcedures(ProcedureRegistry& registry);
 void addPracticeProcedures(ProcedureRegistry& registry);
+void addCvProcedures(ProcedureRegistry& registry);
 } // namespace procedures

@@ -1,0 +1,15 @@
+#pragma once
+#include "cv/CvText.h"
+
+#include <string>
+#include <vector>
+
+namespace cv {
+
+// The lines of a Word (DOCX) document: paragraphs, list items, table rows and headings (by their
+// paragraph style or outline level), in document order. Throws ExtractError("unreadable_file")
+// for a file that is not such a document, or one whose parts are too large, too many or nested
+// too deeply to be a CV.
+std::vector<DocLine> readDocx(const std::string& bytes);
+
+} // namespace cv
