@@ -535,6 +535,24 @@ TEST(SpokenAnswerController, ErrorsOfStoppedOrSupersededRunsAreIgnored) {
     EXPECT_EQ(rig.c->problemKind(), ListenError::denied);
 }
 
+TEST(SpokenAnswerController, AnErrorOfARunStillStoppingDoesNotPauseTheResumedAnswer) {
+    Rig rig;
+    rig.startListening();
+    rig.input.stopEndsRun = false;
+    rig.c->pause();
+    settle();
+    rig.c->resume(); // listening waits for the stopped run to end
+    settle();
+    ASSERT_EQ(rig.phase(), VoicePhase::recording);
+    rig.input.error(ListenError::network);
+    EXPECT_EQ(rig.phase(), VoicePhase::recording);
+    EXPECT_EQ(rig.c->problem(), std::nullopt);
+    EXPECT_EQ(rig.listens(), 1);
+    rig.input.end();
+    settle();
+    EXPECT_EQ(rig.listens(), 2);
+}
+
 TEST(SpokenAnswerController, AnErrorAfterTheRunEndedCancelsItsRestart) {
     Rig rig;
     rig.startListening();
