@@ -272,6 +272,9 @@ std::vector<DocLine> removeContactDetails(std::vector<DocLine> lines, const std:
             for (std::size_t k = 0; k < w.size(); ++k) {
                 if (k + 1 < w.size() && isOutwardCode(trimPunctuation(w[k])) &&
                     isInwardCode(trimPunctuation(w[k + 1]))) {
+                    // The punctuation after the code still separates what was on either side of it.
+                    if (!rebuilt.empty() && std::ispunct(static_cast<unsigned char>(w[k + 1].back())))
+                        rebuilt += w[k + 1].back();
                     ++k;
                     continue;
                 }

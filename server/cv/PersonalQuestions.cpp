@@ -522,6 +522,26 @@ std::string pathwayOf(Database& db, const std::string& userId, const std::string
     return "st3";
 }
 
+// "Rota coordinator for ...", "Trainee representative on ...": a post held, not a thing done.
+bool namesARole(const std::string& phrase) {
+    static const char* const kRoles[] = {
+        "coordinator", "co-ordinator", "representative", "rep",       "lead",    "chair",
+        "president",   "secretary",    "treasurer",      "member",    "officer", "director",
+        "organiser",   "convenor",     "captain",        "registrar", "tutor"};
+    const std::vector<std::string> w = text::words(phrase);
+    for (std::size_t i = 0; i < w.size() && i < 4; ++i)
+        if (inList(lowerWord(w[i]), std::begin(kRoles), std::end(kRoles)))
+            return true;
+    return false;
+}
+
+std::string withoutArticle(const std::string& phrase) {
+    for (const char* article : {"a ", "an ", "the "})
+        if (text::startsWith(phrase, article))
+            return phrase.substr(std::string_view(article).size());
+    return phrase;
+}
+
 struct Planned {
     std::string tag;
     std::string categoryId;
@@ -539,6 +559,13 @@ WrittenQuestion questionFromItem(Section section, const std::string& item, std::
         opener = fill(words.opener, shorten(firstClause(text::squeeze(item))));
     } else if (subject.clause) {
         opener = "You " + subject.phrase + ".";
+    } else if (section == S::Publications) {
+        // A title is quoted as its authors wrote it.
+        opener = "Your CV includes \xE2\x80\x9C" +
+                 shorten(withoutDates(firstClause(publicationTitle(stripLabel(text::squeeze(item)))))) +
+                 "\xE2\x80\x9D.";
+    } else if (section == S::Leadership && namesARole(subject.phrase)) {
+        opener = "You served as " + withoutArticle(subject.phrase) + ".";
     } else {
         opener = capitalise(fill(words.opener, subject.phrase));
     }
