@@ -238,11 +238,22 @@ std::string contact::scrubLine(const std::string& line, const std::string& accou
     std::string out;
     for (const std::string& k : kept)
         out += (out.empty() ? "" : " ") + k;
-    // What separated the removed parts ("a | b", "x · y") is left dangling.
-    while (!out.empty() && std::string(" |·,;/-").find(out.back()) != std::string::npos)
-        out.pop_back();
-    if (text::startsWith(out, "| "))
-        out.erase(0, 2);
+    // What separated the removed parts ("a | b", "x · y") is left dangling; a line with nothing
+    // removed keeps its own punctuation (a wrapped line may end in a comma).
+    if (kept.size() != w.size() || working != line) {
+        for (bool trimmed = true; trimmed && !out.empty();) {
+            trimmed = false;
+            for (const char* separator : {" ", "|", ",", ";", "/", "-", "\xC2\xB7"}) {
+                const std::string_view sv(separator);
+                if (out.size() >= sv.size() && out.compare(out.size() - sv.size(), sv.size(), sv) == 0) {
+                    out.erase(out.size() - sv.size());
+                    trimmed = true;
+                }
+            }
+        }
+        if (text::startsWith(out, "| "))
+            out.erase(0, 2);
+    }
     out = text::squeeze(out);
     if (out != text::squeeze(line) && onlyLabels(out))
         return {};

@@ -114,23 +114,31 @@ double findGutter(const std::vector<Line>& lines, double pageWidth) {
                  s <= std::min(slots - 1, static_cast<int>(w.right / 2)); ++s)
                 ++crossings[static_cast<std::size_t>(s)];
     // Words that leave a gap of at least 12 points between them and cross few lines.
+    // The emptiest strip wins: a real gutter is crossed by a spanning title or two, while a strip
+    // inside a column with a ragged edge is crossed by many of its longer lines.
     const int allowed = std::max(1, static_cast<int>(lines.size() / 12));
-    int bestStart = -1, bestLength = 0, start = -1;
+    int bestStart = -1, bestLength = 0;
     const int from = static_cast<int>(slots * 0.2), to = static_cast<int>(slots * 0.8);
-    for (int s = from; s <= to; ++s) {
-        const bool open = crossings[static_cast<std::size_t>(s)] <= allowed;
-        if (open && start < 0)
-            start = s;
-        if ((!open || s == to) && start >= 0) {
-            const int length = (open ? s + 1 : s) - start;
-            if (length > bestLength) {
-                bestLength = length;
-                bestStart = start;
+    for (int limit = 0; limit <= allowed && bestLength < 4; ++limit) {
+        bestStart = -1;
+        bestLength = 0;
+        int start = -1;
+        for (int s = from; s <= to; ++s) {
+            const bool open = crossings[static_cast<std::size_t>(s)] <= limit;
+            if (open && start < 0)
+                start = s;
+            if ((!open || s == to) && start >= 0) {
+                const int length = (open ? s + 1 : s) - start;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestStart = start;
+                }
+                start = -1;
             }
-            start = -1;
         }
     }
-    if (bestLength < 6)
+    // Columns set closer than 8 points apart would not be read as two by a person either.
+    if (bestLength < 4)
         return -1;
     const double gutter = (bestStart + bestLength / 2.0) * 2;
     std::size_t leftLines = 0, rightLines = 0;
@@ -158,8 +166,16 @@ std::vector<Line> readingOrder(const std::vector<Line>& lines, double gutter) {
         right.clear();
     };
     for (const Line& line : lines) {
-        const bool crosses = std::any_of(line.words.begin(), line.words.end(),
-                                         [&](const Word& w) { return w.left < gutter && w.right > gutter; });
+        // A line spans the page when its text runs on across the gutter; two columns' lines that
+        // share a height leave a wide gap there.
+        bool crosses = false;
+        for (std::size_t k = 0; k < line.words.size() && !crosses; ++k) {
+            const Word& w = line.words[k];
+            if (w.left < gutter && w.right > gutter)
+                crosses = true;
+            else if (k + 1 < line.words.size() && w.right <= gutter && line.words[k + 1].left >= gutter)
+                crosses = line.words[k + 1].left - w.right < 8;
+        }
         if (crosses) {
             flush();
             out.push_back(line);
@@ -237,7 +253,8 @@ std::vector<DocLine> readPdf(const std::string& bytes) {
                 continue;
             doc.emphasised = line.size() > bodySize * 1.12 || (line.bold() && !line.words.empty());
             if (i == 0) {
-                doc.gapBefore = true;
+                // The first line of a later page may carry on the sentence the page before ended.
+                doc.gapBefore = p == 0;
             } else {
                 const Line& before = ordered[i - 1];
                 const double gap = line.top - before.bottom;

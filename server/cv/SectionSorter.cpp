@@ -951,6 +951,9 @@ struct Pending {
     std::optional<Section> section; // none: under no known heading
     std::vector<Section> alsoNamed;
     bool open = false;
+    // Opened by a bullet typed into the text (not a list paragraph): the lines after it that
+    // have none belong to it.
+    bool bulleted = false;
 };
 } // namespace
 
@@ -1123,8 +1126,10 @@ std::vector<SortedItem> sortIntoSections(const std::vector<DocLine>& lines) {
             continue;
         const bool dated = startsWithDate(t);
         const bool lowerStart = std::islower(static_cast<unsigned char>(t[0])) != 0;
+        // A line without its own bullet under a bulleted entry, with no gap, carries the entry on.
+        const bool underBullet = pending.open && pending.bulleted && !line.gapBefore;
         const bool carriesOn = pending.open && !marked && !dated && line.kind == DocLine::Kind::Paragraph &&
-                               (line.continues || (lowerStart && !line.gapBefore));
+                               (line.continues || underBullet || (lowerStart && !line.gapBefore));
         if (carriesOn) {
             pending.text += " " + t;
             continue;
@@ -1135,6 +1140,7 @@ std::vector<SortedItem> sortIntoSections(const std::vector<DocLine>& lines) {
             continue;
         }
         start(t);
+        pending.bulleted = marked && line.kind == DocLine::Kind::Paragraph;
     }
     flush();
     return out;

@@ -170,6 +170,17 @@ TEST(CvReading, TwoColumnPageIsReadColumnByColumn) {
         const bool main = normal(item.text).find("registrar") != std::string::npos;
         EXPECT_FALSE(sideBar && main) << item.text;
     }
+    // The summary beside the side bar stays whole, however the side bar's lines fall beside it.
+    const auto summary =
+        std::find_if(items.begin(), items.end(), [](const auto& i) { return i.section == Section::Summary; });
+    ASSERT_NE(summary, items.end());
+    EXPECT_EQ(summary->text, cv.sections[0].items[0]);
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](const auto& i) { return i.section == Section::Summary; }),
+              1);
+    for (const auto& item : items)
+        EXPECT_EQ(item.text.find("Tomasz"), std::string::npos)
+            << "the name set across both columns is dropped";
     const auto polish = std::find_if(items.begin(), items.end(),
                                      [](const auto& i) { return i.text == "Fluent Polish and English"; });
     ASSERT_NE(polish, items.end());
