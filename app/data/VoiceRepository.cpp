@@ -48,6 +48,9 @@ struct VoiceRepository::State {
     std::shared_ptr<BackendClient> client;
     std::unique_ptr<SecureWithdrawalStore> store;
     Clock* clock = nullptr;
+    // Set when the repository goes: the store and the clock belong to the app and go with it, while
+    // a send under way may still hold this state.
+    bool closed = false;
     QMap<QString, Unsaved> pending; // user id -> what waits for the server
     bool restored = false;
     std::shared_ptr<Link> restoring;
@@ -136,7 +139,8 @@ QCoro::Task<void> restore(StatePtr s) {
     s->restoring = link;
     std::optional<QString> text;
     try {
-        text = co_await s->store->read();
+        if (!s->closed)
+            text = co_await s->store->read();
     } catch (...) {
         // Without the store the queue still works in memory for this run.
     }
@@ -158,7 +162,8 @@ QCoro::Task<void> keep(StatePtr s) {
     if (!s->pending.isEmpty())
         text = keptText(s->pending);
     try {
-        co_await s->store->write(text);
+        if (!s->closed)
+            co_await s->store->write(text);
     } catch (...) {
         // The queue in memory is still sent during this run.
     }
@@ -237,7 +242,8 @@ QCoro::Task<void> sendNow(StatePtr s, bool retry) {
         } catch (...) {
             failure = AppFailure::from(std::current_exception());
         }
-        if (!wait)
+        // Once the repository is gone whatever is still queued waits in the store for the next run.
+        if (!wait || s->closed)
             break;
         co_await s->clock->delay(*wait);
     }
@@ -371,7 +377,9 @@ VoiceRepository::VoiceRepository(std::shared_ptr<BackendClient> client,
     m_state->clock = &clock;
 }
 
-VoiceRepository::~VoiceRepository() = default;
+VoiceRepository::~VoiceRepository() {
+    m_state->closed = true;
+}
 
 std::optional<QString> VoiceRepository::currentUserId() const {
     return signedInUser(*m_state->client);

@@ -37,7 +37,9 @@ PluginSpeechInput::~PluginSpeechInput() {
 }
 
 QCoro::Task<std::optional<SpeechEngine>> PluginSpeechInput::findEngine(std::optional<QString>) {
-    co_return m_engine;
+    // A copy spelled out: g++ 12 moves from a member named in co_return, emptying it.
+    std::optional<SpeechEngine> engine = m_engine;
+    co_return engine;
 }
 
 QCoro::Task<std::optional<QSet<QString>>> PluginSpeechInput::supportedLocales() {
@@ -56,17 +58,17 @@ QCoro::Task<std::optional<ListenError>> PluginSpeechInput::prepare() {
     const std::shared_ptr<bool> alive = m_alive;
     if (!m_initialized) {
         bool ready = false;
+        // Named before the await: g++ 12 destroys lambda temporaries of a co_await expression twice.
+        std::function<void(const QString&)> errors = [this, handlerAlive = m_alive](const QString& text) {
+            if (*handlerAlive)
+                handleError(text);
+        };
+        std::function<void(const QString&)> statuses = [this, handlerAlive = m_alive](const QString& status) {
+            if (*handlerAlive)
+                handleStatus(status);
+        };
         try {
-            const std::shared_ptr<bool> handlerAlive = m_alive;
-            ready = co_await m_recogniser.initialise(
-                [this, handlerAlive](const QString& text) {
-                    if (*handlerAlive)
-                        handleError(text);
-                },
-                [this, handlerAlive](const QString& status) {
-                    if (*handlerAlive)
-                        handleStatus(status);
-                });
+            ready = co_await m_recogniser.initialise(std::move(errors), std::move(statuses));
         } catch (...) {
             ready = false;
         }
@@ -148,7 +150,8 @@ QCoro::Task<std::optional<ListenError>> PluginSpeechInput::listen(QString locale
     options.localeId = QString(locale).replace(QLatin1Char('-'), QLatin1Char('_'));
     options.onDevice = m_engine->id == QLatin1String("ios_on_device");
     const std::weak_ptr<Run> weak = run;
-    auto results = [this, alive, weak](const QString& words, bool final) {
+    std::function<void(const QString&, bool)> results = [this, alive, weak](const QString& words,
+                                                                            bool final) {
         if (!*alive)
             return;
         if (const RunPtr r = weak.lock())

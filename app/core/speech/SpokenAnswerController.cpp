@@ -684,6 +684,11 @@ QCoro::Task<void> SpokenAnswerController::stopRun(int id, Step step) {
     forward(limit, ended);
     stopInput(d->input, ended);
     co_await ended->wait();
+    if (d->disposed) {
+        // The clock and the input may be gone with the screen that owned this answer.
+        step->complete(true);
+        co_return;
+    }
     // The limit is moot once the run has ended; completing it lets its forwarding step end too.
     for (auto it = d->waits.begin(); it != d->waits.end(); ++it) {
         if (it->second.done == limit) {

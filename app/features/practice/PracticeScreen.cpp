@@ -6,6 +6,7 @@
 #include "core/errors/AppFailure.h"
 #include "core/router/Routes.h"
 #include "core/speech/SpeechOutput.h"
+#include "core/speech/SpokenAnswerController.h"
 #include "core/speech/VoiceChoice.h"
 #include "core/theme/ConfirmDialog.h"
 #include "core/theme/DialogService.h"
@@ -55,17 +56,6 @@ constexpr auto kHeartbeatEvery = 45s;
 const QString kAnswerHint =
     QStringLiteral("Answer as you would say it. Say \"the patient\", never a name or number.");
 
-// Said once per run: a computer without a voice stays without one from question to question.
-struct ReadAloudNotice {
-    bool given = false;
-};
-const Provider<ReadAloudNotice> readAloudNoticeProvider{
-    [](Container&) { return std::make_shared<ReadAloudNotice>(); }};
-
-QString freshClientRef() {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 bool hiddenState(Qt::ApplicationState state) {
     return state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
 }
@@ -77,27 +67,6 @@ QString refusedMessage(const PracticeRefused& refused) {
     return QStringLiteral("Practice could not start. Please try again.");
 }
 
-// Preferences are a convenience: a failed save keeps them for this screen and says nothing.
-QCoro::Task<void> savePrefsQuietly(std::shared_ptr<VoiceRepository> voice, VoicePrefs prefs) {
-    try {
-        co_await voice->savePrefs(prefs);
-    } catch (...) {
-    }
-}
-
-QCoro::Task<void> withdrawVoiceOrSay(std::shared_ptr<VoiceRepository> voice, QPointer<QWidget> screen) {
-    bool saved = true;
-    try {
-        co_await voice->withdrawVoice();
-    } catch (...) {
-        saved = false;
-    }
-    if (!saved && screen)
-        showError(screen.data(),
-                  QStringLiteral("Voice is off on this device, but your withdrawal could not be saved "
-                                 "yet. When you are back online, check it in your CV and profile."));
-}
-
 QCoro::Task<void> abandonQuietly(std::shared_ptr<PracticeRepository> practice, QString sessionId) {
     try {
         co_await practice->abandon(sessionId);
@@ -107,13 +76,17 @@ QCoro::Task<void> abandonQuietly(std::shared_ptr<PracticeRepository> practice, Q
 }
 } // namespace
 
+QString PracticeScreen::freshClientRef() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 PracticeScreen::PracticeScreen(Router& router, Container& container, std::optional<FullInterview> kind,
                                QString questionId, std::optional<QString> pathway, QWidget* parent)
     : QWidget(parent), m_router(router), m_container(container),
       m_practice(container.read(practiceRepositoryProvider)), m_output(container.read(speechOutputProvider)),
-      m_voice(container.read(voiceRepositoryProvider)), m_clock(*container.read(platformProvider)->clock),
-      m_kind(std::move(kind)), m_questionId(std::move(questionId)), m_pathway(std::move(pathway)),
-      m_clientRef(freshClientRef()) {
+      m_input(container.read(speechInputProvider)), m_voice(container.read(voiceRepositoryProvider)),
+      m_clock(*container.read(platformProvider)->clock), m_kind(std::move(kind)),
+      m_questionId(std::move(questionId)), m_pathway(std::move(pathway)), m_clientRef(freshClientRef()) {
     setObjectName(QStringLiteral("practiceScreen"));
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("practiceBody"));
@@ -183,6 +156,7 @@ QCoro::Task<void> PracticeScreen::begin() {
     m_exchanges.clear();
     m_isFollowUp = false;
     m_answerText.clear();
+    m_transcript.reset();
     m_complete = false;
     rebuild();
 
@@ -299,11 +273,17 @@ void PracticeScreen::startTurn() {
     if (m_closing)
         return;
     m_clientRef = freshClientRef();
+    m_transcript.reset();
     dropSpoken();
+    checkMode();
     m_announceQuestion = true;
+    if (m_mode == AnswerMode::type) {
+        if (m_voicePrefs.readAloud && m_holdCount == 0 && !m_appHidden)
+            readQuestionAloud();
+    } else {
+        startSpoken();
+    }
     rebuild();
-    if (m_mode == AnswerMode::type && m_voicePrefs.readAloud && m_holdCount == 0 && !m_appHidden)
-        readQuestionAloud();
 }
 
 QCoro::Task<void> PracticeScreen::submit(bool skip) {
@@ -313,10 +293,35 @@ QCoro::Task<void> PracticeScreen::submit(bool skip) {
     if (!skip && answer.isEmpty())
         co_return;
     QPointer<PracticeScreen> self(this);
+    std::optional<QJsonObject> meta;
+    std::optional<SpeechEngine> metaEngine;
+    if (!skip && m_transcript) {
+        meta = voiceMeta();
+        if (meta) {
+            metaEngine = m_spoken->engine();
+            if (!m_voiceConsent.allows(*metaEngine)) {
+                const bool allowed = co_await ensureConsent(metaEngine);
+                if (!self || !allowed || !isOpen() || m_sending)
+                    co_return;
+            }
+        }
+    }
+    if (skip && liveSpoken())
+        m_spoken->closeNow();
     m_sending = true;
     m_notice.reset();
     stopSpeech();
     rebuild();
+
+    // While the answer is out, catch up with the engine and the consent, which another device may
+    // have changed; a further question then starts with both current.
+    std::optional<QCoro::Task<void>> engineRefresh;
+    std::optional<QCoro::Task<std::optional<VoiceConsent>>> consentRead;
+    if (!skip) {
+        engineRefresh.emplace(findEngine());
+        if (m_mode != AnswerMode::type)
+            consentRead.emplace(readConsent());
+    }
 
     const QString questionText = m_questionText.value_or(QString());
     std::optional<TurnResult> result;
@@ -325,7 +330,7 @@ QCoro::Task<void> PracticeScreen::submit(bool skip) {
         if (skip)
             result = co_await m_practice->skipFollowUp(*m_currentId);
         else
-            result = co_await m_practice->answer(*m_currentId, answer, m_clientRef, std::nullopt);
+            result = co_await m_practice->answer(*m_currentId, answer, m_clientRef, meta);
     } catch (const AppFailure& appFailure) {
         failure = appFailure;
     } catch (...) {
@@ -333,7 +338,42 @@ QCoro::Task<void> PracticeScreen::submit(bool skip) {
     }
     if (!self || !isOpen())
         co_return;
+
+    if (result && (std::holds_alternative<FollowUp>(result->kind) ||
+                   std::holds_alternative<NextQuestion>(result->kind))) {
+        if (engineRefresh)
+            co_await std::move(*engineRefresh);
+        if (!self || !isOpen())
+            co_return;
+        if (consentRead) {
+            const std::optional<VoiceConsent> consent = co_await std::move(*consentRead);
+            if (!self || !isOpen())
+                co_return;
+            if (consent)
+                m_voiceConsent = *consent;
+        }
+    }
     m_sending = false;
+
+    const bool consentRefused = failure && meta &&
+                                (failure->isRule(QStringLiteral("voice_consent_required")) ||
+                                 failure->isRule(QStringLiteral("cloud_speech_consent_required")));
+    if (consentRefused) {
+        // The server no longer holds the consent this device thought it had: ask again, and keep
+        // the answer for the candidate to send once given.
+        if (failure->isRule(QStringLiteral("voice_consent_required")))
+            m_voiceConsent = VoiceConsent{};
+        else
+            m_voiceConsent = m_voiceConsent.without(metaEngine->provider());
+        rebuild();
+        const bool allowed = co_await ensureConsent(metaEngine);
+        if (!self || !isOpen())
+            co_return;
+        if (allowed)
+            showError(this, QStringLiteral("Thank you. Send your answer again when ready."));
+        rebuild();
+        co_return;
+    }
 
     if (failure) {
         if (failure->kind() == AppFailure::Kind::Network)
@@ -360,12 +400,14 @@ QCoro::Task<void> PracticeScreen::submit(bool skip) {
         else if (!skip)
             exchange.answer = answer;
     }
+    exchange.spoken = !alreadySkipped && !result->receivedAnswer && meta.has_value();
     m_exchanges.append(exchange);
     if (alreadySkipped)
         m_notice = PracticeNotice{std::nullopt, questionText};
     else if (result->receivedAnswer)
         m_notice = PracticeNotice{result->receivedAnswer, questionText};
     m_answerText.clear();
+    m_transcript.reset();
 
     bool nextTurn = false;
     if (const auto* followUp = std::get_if<FollowUp>(&result->kind)) {
@@ -468,134 +510,14 @@ void PracticeScreen::lifecycleChanged(Qt::ApplicationState state) {
     if (hidden == m_appHidden)
         return;
     m_appHidden = hidden;
-    if (hidden)
-        stopSpeech();
-}
-
-QCoro::Task<void> PracticeScreen::loadVoice() {
-    QPointer<PracticeScreen> self(this);
-    std::optional<VoiceSettings> settings;
-    try {
-        settings = co_await m_voice->load();
-    } catch (...) {
-        // Typing needs none of it: without the stored settings the defaults hold.
+    if (hidden) {
+        if (m_spoken)
+            m_spoken->appHidden();
+        else
+            stopSpeech();
+    } else if (m_spoken) {
+        m_spoken->appShown();
     }
-    if (!self)
-        co_return;
-    const QList<TtsVoice> voices = co_await m_output->voices();
-    if (!self)
-        co_return;
-    m_voices = voices;
-    if (settings) {
-        m_voicePrefs = settings->prefs;
-        m_voiceConsent = settings->consent;
-    }
-    // This computer does not listen yet, so every answer is typed; the stored choice is kept for
-    // a computer that can.
-    m_mode = AnswerMode::type;
-    auto notice = m_container.read(readAloudNoticeProvider);
-    if (m_voicePrefs.readAloud && !interviewerVoice() && !notice->given) {
-        notice->given = true;
-        showError(this, QStringLiteral("Questions cannot be read aloud: this computer has no voice for it."));
-    }
-}
-
-std::optional<TtsVoice> PracticeScreen::interviewerVoice() const {
-    if (auto chosen = pickVoice(accentById(m_voicePrefs.accent), m_voices))
-        return chosen;
-    const QList<Accent> available = availableAccents(m_voices);
-    return available.isEmpty() ? std::nullopt : pickVoice(available.first(), m_voices);
-}
-
-void PracticeScreen::readQuestionAloud() {
-    const std::optional<TtsVoice> voice = interviewerVoice();
-    if (!voice || !m_questionText)
-        return;
-    m_output->speak(*m_questionText, *voice, m_voicePrefs.rate);
-}
-
-void PracticeScreen::stopSpeech() {
-    m_output->stop();
-}
-
-QWidget* PracticeScreen::buildModePicker() {
-    auto* picker = new QWidget;
-    picker->setObjectName(QStringLiteral("answerModePicker"));
-    auto* column = new QVBoxLayout(picker);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
-    auto* group = new QButtonGroup(picker);
-    const struct {
-        AnswerMode mode;
-        const char* name;
-        const char* label;
-    } segments[] = {{AnswerMode::type, "modeType", "Type"},
-                    {AnswerMode::speak, "modeSpeak", "Speak"},
-                    {AnswerMode::voiceOnly, "modeVoiceOnly", "Voice only"}};
-    for (const auto& segment : segments) {
-        auto* button =
-            Widgets::chip(QString::fromLatin1(segment.name), QString::fromLatin1(segment.label), picker);
-        button->setChecked(m_mode == segment.mode);
-        // Speaking needs an engine that turns speech into text, and this computer has none.
-        button->setEnabled(segment.mode == AnswerMode::type && !m_sending);
-        group->addButton(button);
-        row->addWidget(button);
-    }
-    group->setExclusive(true);
-    row->addStretch(1);
-    column->addLayout(row);
-    column->addWidget(Widgets::label(QStringLiteral("Speaking is not available here."),
-                                     QStringLiteral("small"), QStringLiteral("modeNote"), picker));
-    return picker;
-}
-
-QCoro::Task<void> PracticeScreen::options() {
-    if (m_sending || m_closed)
-        co_return;
-    QPointer<PracticeScreen> self(this);
-    hold();
-    stopSpeech();
-    std::shared_ptr<SpeechOutput> output = m_output;
-    const QList<TtsVoice> voices = m_voices;
-    const auto preview = [output, voices](const Accent& accent, double rate, const QString& text) {
-        if (const std::optional<TtsVoice> voice = pickVoice(accent, voices))
-            output->speak(text, *voice, rate);
-    };
-    const auto withdraw = [self] {
-        if (self)
-            self->withdrawConsent();
-    };
-    const bool hasConsent = m_voiceConsent.recordingVersion.has_value() || !m_voiceConsent.cloud.isEmpty();
-    std::optional<VoicePrefs> chosen;
-    try {
-        chosen = co_await showVoiceOptions(m_container.read(dialogServiceProvider), window(),
-                                           availableAccents(m_voices), hasConsent, std::nullopt, std::nullopt,
-                                           {}, preview, withdraw, m_voicePrefs, std::nullopt);
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    release();
-    stopSpeech();
-    if (!chosen || m_closed)
-        co_return;
-    // The mode in use stays: this computer answers by typing whatever is stored.
-    m_voicePrefs = chosen->copyWith({.mode = m_voicePrefs.mode});
-    savePrefsQuietly(m_voice, m_voicePrefs);
-    rebuild();
-}
-
-void PracticeScreen::withdrawConsent() {
-    stopSpeech();
-    m_voiceConsent = VoiceConsent{};
-    m_mode = AnswerMode::type;
-    m_voicePrefs = m_voicePrefs.copyWith({.mode = AnswerMode::type});
-    savePrefsQuietly(m_voice, m_voicePrefs);
-    showError(this, QStringLiteral("Consent withdrawn. You can keep practising by typing."));
-    withdrawVoiceOrSay(m_voice, QPointer<QWidget>(this));
-    rebuild();
 }
 
 void PracticeScreen::startHeartbeat() {
@@ -620,6 +542,7 @@ void PracticeScreen::rebuild() {
     m_answerField = nullptr;
     m_lengthLine = nullptr;
     m_submit = nullptr;
+    m_spokenArea = nullptr;
     if (m_loadError) {
         m_body->addWidget(
             Widgets::loadFailure(*m_loadError, QStringLiteral("refusedMessage"), [this] { begin(); }));
@@ -698,6 +621,7 @@ void PracticeScreen::buildQuestionView() {
     }
 
     m_body->addWidget(buildModePicker());
+    updateModePicker();
 
     QString speaker;
     if (m_kind)
@@ -717,13 +641,29 @@ void PracticeScreen::buildQuestionView() {
         speakerRow->addWidget(aloud, 0, Qt::AlignRight);
     }
     m_body->addLayout(speakerRow);
-    auto* question = Widgets::label(m_questionText.value_or(QString()), QStringLiteral("heading"),
-                                    QStringLiteral("questionText"));
-    question->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    question->setAccessibleName(speaker + QStringLiteral(": ") + m_questionText.value_or(QString()));
-    m_body->addWidget(question);
+    QLabel* question = nullptr;
+    if (m_mode == AnswerMode::voiceOnly && liveSpoken()) {
+        // Heard, not read: the question shows again with the transcript (or in the panel, when it
+        // could not be played).
+        if (!m_spoken->questionUnplayed()) {
+            auto* hint = Widgets::label(
+                QStringLiteral("Listen to the question. You will see it again when you check your answer."),
+                QStringLiteral("body"), QStringLiteral("listenHint"));
+            hint->setStyleSheet(QStringLiteral("font-style: italic;"));
+            m_body->addWidget(hint);
+        }
+    } else {
+        question = Widgets::label(m_questionText.value_or(QString()), QStringLiteral("heading"),
+                                  QStringLiteral("questionText"));
+        question->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        question->setAccessibleName(speaker + QStringLiteral(": ") + m_questionText.value_or(QString()));
+        m_body->addWidget(question);
+    }
 
-    buildAnswerArea(m_body);
+    if (liveSpoken())
+        buildSpokenArea(m_body);
+    else
+        buildAnswerArea(m_body);
 
     if (m_isFollowUp) {
         auto* skip = Widgets::button(QStringLiteral("skipButton"),
@@ -736,7 +676,7 @@ void PracticeScreen::buildQuestionView() {
     }
     m_body->addStretch(1);
 
-    if (m_announceQuestion) {
+    if (m_announceQuestion && question) {
         m_announceQuestion = false;
         QPointer<QLabel> said(question);
         QTimer::singleShot(0, question, [said] { Widgets::announce(said); });
@@ -744,6 +684,7 @@ void PracticeScreen::buildQuestionView() {
 }
 
 void PracticeScreen::buildAnswerArea(QVBoxLayout* column) {
+    addReviewNotices(column);
     m_answerField = new QPlainTextEdit;
     m_answerField->setObjectName(QStringLiteral("answerField"));
     m_answerField->setAccessibleName(QStringLiteral("Answer"));
@@ -782,6 +723,7 @@ void PracticeScreen::buildAnswerArea(QVBoxLayout* column) {
                 field->setFocus();
         });
     }
+    addSecondaryAction(column);
     updateAnswerControls();
 }
 
@@ -807,6 +749,7 @@ void PracticeScreen::answerEdited() {
 }
 
 void PracticeScreen::updateAnswerControls() {
+    updateModePicker();
     const int target = m_start ? m_start->targetSeconds() : 120;
     if (m_lengthLine)
         Widgets::setLabelText(m_lengthLine, answerLengthLine(m_answerText, target));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/Clock.h"
+#include "core/speech/SpeechInput.h"
 #include "core/speech/TtsVoice.h"
 #include "domain/practice/FullInterview.h"
 #include "domain/practice/PracticeRecords.h"
@@ -9,8 +10,11 @@
 #include "features/practice/PracticeExchange.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class Container;
@@ -22,7 +26,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 class Router;
+class SpeechInput;
 class SpeechOutput;
+class SpokenAnswerController;
 class VoiceRepository;
 
 // One practice session from start to end: a single bank question (ending in feedback on this
@@ -58,6 +64,12 @@ class PracticeScreen final : public QWidget {
     bool heartbeatRunning() const { return m_heartbeat.active(); }
     AnswerMode answerMode() const { return m_mode; }
     const VoicePrefs& voicePrefs() const { return m_voicePrefs; }
+    const VoiceConsent& voiceConsent() const { return m_voiceConsent; }
+    // The spoken answer of the current question, live or checked; none while typing.
+    const std::shared_ptr<SpokenAnswerController>& spokenAnswer() const { return m_spoken; }
+    // The transcript taken over when the spoken answer reached review.
+    const std::optional<QString>& transcript() const { return m_transcript; }
+    int holdCount() const { return m_holdCount; }
     // The interviewer's voice: the chosen accent's, else the first accent a voice is installed for.
     std::optional<TtsVoice> interviewerVoice() const;
     QString title() const;
@@ -69,6 +81,8 @@ class PracticeScreen final : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Each answer is new to the server under a new reference; a resend keeps its reference.
+    static QString freshClientRef();
     QCoro::Task<void> begin();
     QCoro::Task<bool> answerFeedbackAgreed();
     void startTurn();
@@ -86,22 +100,48 @@ class PracticeScreen final : public QWidget {
     void answerEdited();
     void updateAnswerControls();
 
-    // The voice side: preferences and consent, the installed voices and reading questions aloud.
-    // Spoken answers plug in at dropSpoken once this computer can listen.
+    // The voice side: preferences and consent, reading questions aloud, and spoken answers
+    // (PracticeScreenVoice.cpp).
     QCoro::Task<void> loadVoice();
+    QCoro::Task<void> findEngine();
+    QCoro::Task<void> refreshSttLocales();
+    QCoro::Task<std::optional<VoiceConsent>> readConsent();
+    void savePrefs(const VoicePrefs& prefs);
+    std::optional<SpeechEngine> engine() const;
+    bool canVoiceOnly() const;
+    VoicePrefs listenPrefs() const;
+    bool liveSpoken() const { return m_spoken && !m_transcript; }
+    bool spokenNeedsConsent() const;
+    bool typedTextPresent() const;
+    // Falls back to typing when the mode in use cannot be used now, and says why.
+    void checkMode();
     void readQuestionAloud();
     void stopSpeech();
-    void dropSpoken() {}
+    bool startSpoken();
+    void spokenChanged();
+    void dropSpoken();
+    void discardSpoken();
+    QCoro::Task<void> speakAgain();
+    void discardAndType();
+    QCoro::Task<void> setMode(AnswerMode mode);
+    QCoro::Task<bool> ensureConsent(std::optional<SpeechEngine> given = std::nullopt);
+    std::optional<QJsonObject> voiceMeta() const;
     QWidget* buildModePicker();
+    void updateModePicker();
+    void buildSpokenArea(QVBoxLayout* column);
+    void addReviewNotices(QVBoxLayout* column);
+    void addSecondaryAction(QVBoxLayout* column);
     QCoro::Task<void> options();
     void withdrawConsent();
-    void hold() { ++m_holdCount; }
-    void release() { --m_holdCount; }
+    // Dialogs and sheets over the screen pause a spoken answer; holds nest.
+    void hold();
+    void release();
 
     Router& m_router;
     Container& m_container;
     std::shared_ptr<PracticeRepository> m_practice;
     std::shared_ptr<SpeechOutput> m_output;
+    std::shared_ptr<SpeechInput> m_input;
     std::shared_ptr<VoiceRepository> m_voice;
     Clock& m_clock;
     const std::optional<FullInterview> m_kind;
@@ -135,6 +175,12 @@ class PracticeScreen final : public QWidget {
     VoiceConsent m_voiceConsent;
     QList<TtsVoice> m_voices;
     AnswerMode m_mode = AnswerMode::type;
+    std::optional<QSet<QString>> m_sttLocales;
+    std::shared_ptr<SpokenAnswerController> m_spoken;
+    std::optional<QString> m_transcript;
+    bool m_spokenAreaHadFocus = false;
+    std::pair<bool, bool> m_panelFlags{false, false};
+    std::optional<ListenError> m_lastProblemKind;
 
     QLabel* m_title = nullptr;
     QBoxLayout* m_actions = nullptr;
@@ -142,4 +188,5 @@ class PracticeScreen final : public QWidget {
     QPlainTextEdit* m_answerField = nullptr;
     QLabel* m_lengthLine = nullptr;
     QPushButton* m_submit = nullptr;
+    QWidget* m_spokenArea = nullptr;
 };

@@ -146,6 +146,14 @@ TEST(PluginSpeechInput, EngineComesFromTheBindingAndShapesTheListenOptions) {
         Rig rig(id);
         ASSERT_TRUE(rig.input->engine().has_value());
         EXPECT_EQ(rig.input->engine()->id, id);
+        // Finding the engine again hands out a copy and keeps it.
+        std::optional<SpeechEngine> found;
+        [](PluginSpeechInput& in, std::optional<SpeechEngine>& out) -> QCoro::Task<void> {
+            out = co_await in.findEngine();
+        }(*rig.input, found);
+        settle();
+        EXPECT_EQ(found, rig.input->engine());
+        EXPECT_EQ(rig.input->engine()->id, id);
         const auto run = rig.listen(u"en-IE"_s);
         ASSERT_EQ(run->started, startedOk);
         ASSERT_EQ(rig.recogniser.listens.size(), 1);
