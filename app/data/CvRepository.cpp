@@ -5,18 +5,10 @@
 #include "backend/QueryBuilder.h"
 #include "backend/StorageBucket.h"
 #include "data/BackendFailure.h"
+#include "data/SignedInUser.h"
 #include "domain/common/JsonRead.h"
 
-#include <QUuid>
-
 namespace {
-
-QString userIdOf(const BackendClient& client) {
-    const std::optional<Session> session = client.currentSession();
-    if (!session || session->userId().isEmpty())
-        AuthFailure(QStringLiteral("Sign-in failed. Please try again.")).raise();
-    return session->userId();
-}
 
 QCoro::Task<std::optional<CvDocument>> readCurrent(std::shared_ptr<BackendClient> client) {
     QueryBuilder query = client->from(QStringLiteral("candidate_cv_documents"));
@@ -41,8 +33,7 @@ QCoro::Task<void> deleteDocument(std::shared_ptr<BackendClient> client, CvDocume
 QCoro::Task<void> uploadSteps(std::shared_ptr<BackendClient> client, QString fileName, QByteArray bytes) {
     const QString extension = DocumentFiles::extension(fileName);
     const QString contentType = DocumentFiles::contentType(extension).value_or(QString());
-    const QString path = userIdOf(*client) + QLatin1Char('/') +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + extension;
+    const QString path = newObjectPath(requireSignedInUser(*client), extension);
     const std::optional<CvDocument> previous = co_await readCurrent(client);
     const qint64 size = bytes.size();
     co_await client->storage(CvRepository::bucket()).upload(path, std::move(bytes), contentType);
@@ -99,7 +90,7 @@ QCoro::Task<void> removeSteps(std::shared_ptr<BackendClient> client, CvDocument 
     if (!alsoProfile)
         co_return;
     QueryBuilder query = client->from(QStringLiteral("candidate_professional_profiles"));
-    query.eq(QStringLiteral("user_id"), QJsonValue(userIdOf(*client)));
+    query.eq(QStringLiteral("user_id"), QJsonValue(requireSignedInUser(*client)));
     co_await query.remove();
 }
 

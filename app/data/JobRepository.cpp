@@ -5,24 +5,17 @@
 #include "backend/QueryBuilder.h"
 #include "backend/StorageBucket.h"
 #include "data/BackendFailure.h"
+#include "data/SignedInUser.h"
 #include "domain/common/JsonRead.h"
 #include "domain/profile/CvDocument.h"
 
 #include <QJsonArray>
-#include <QUuid>
 
 namespace {
 
 const QString kApplications = QStringLiteral("candidate_job_applications");
 const QString kColumns = QStringLiteral(
     "id, job_title, employer, pathway_code, specialty_code, analysis_status, analysis, analysed_at");
-
-QString userIdOf(const BackendClient& client) {
-    const std::optional<Session> session = client.currentSession();
-    if (!session || session->userId().isEmpty())
-        AuthFailure(QStringLiteral("Sign-in failed. Please try again.")).raise();
-    return session->userId();
-}
 
 QJsonValue textOrNull(const std::optional<QString>& text) {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
@@ -43,7 +36,7 @@ QCoro::Task<JobApplication> readOne(std::shared_ptr<BackendClient> client, QStri
 }
 
 QCoro::Task<QString> insert(std::shared_ptr<BackendClient> client, QJsonObject row) {
-    row.insert(QStringLiteral("user_id"), userIdOf(*client));
+    row.insert(QStringLiteral("user_id"), requireSignedInUser(*client));
     const QueryBuilder query = client->from(kApplications);
     const QJsonValue rows(row);
     const QJsonArray inserted = co_await query.insert(rows, true);
@@ -85,8 +78,7 @@ QCoro::Task<void> uploadSteps(std::shared_ptr<BackendClient> client, QString app
                               QString fileName, QByteArray bytes) {
     const QString extension = DocumentFiles::extension(fileName);
     const QString contentType = DocumentFiles::contentType(extension).value_or(QString());
-    const QString path = userIdOf(*client) + QLatin1Char('/') +
-                         QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + extension;
+    const QString path = newObjectPath(requireSignedInUser(*client), extension);
     co_await client->storage(JobRepository::bucket()).upload(path, std::move(bytes), contentType);
     QJsonObject params;
     params.insert(QStringLiteral("p_application"), applicationId);

@@ -4,6 +4,7 @@
 #include "backend/BackendErrors.h"
 #include "backend/QueryBuilder.h"
 #include "data/BackendFailure.h"
+#include "data/SignedInUser.h"
 #include "domain/common/JsonRead.h"
 
 #include <QJsonArray>
@@ -11,13 +12,6 @@
 namespace {
 
 const QString kTable = QStringLiteral("candidate_usps");
-
-QString userIdOf(const BackendClient& client) {
-    const std::optional<Session> session = client.currentSession();
-    if (!session || session->userId().isEmpty())
-        AuthFailure(QStringLiteral("Sign-in failed. Please try again.")).raise();
-    return session->userId();
-}
 
 QCoro::Task<QList<Usp>> readAll(std::shared_ptr<BackendClient> client) {
     QueryBuilder query = client->from(kTable);
@@ -29,7 +23,7 @@ QCoro::Task<QList<Usp>> readAll(std::shared_ptr<BackendClient> client) {
 }
 
 QCoro::Task<void> insertOne(std::shared_ptr<BackendClient> client, QJsonObject row) {
-    row.insert(QStringLiteral("user_id"), userIdOf(*client));
+    row.insert(QStringLiteral("user_id"), requireSignedInUser(*client));
     // Named outside the await: g++ 12 mishandles temporaries of a co_await expression.
     const QueryBuilder query = client->from(kTable);
     const QJsonValue rows(row);

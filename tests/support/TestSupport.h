@@ -47,4 +47,11 @@ template <typename T> T await(QCoro::Task<T> task) {
 // Returns whether the condition held.
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+// Lets the steps queued on the event loop run (coroutines resumed by a OneShot or a finished task
+// come back through it), a bounded number of rounds; no real time passes for the app's clock.
+inline void settle() {
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
 } // namespace test

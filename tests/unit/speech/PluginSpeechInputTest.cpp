@@ -1,6 +1,7 @@
 #include "core/speech/PluginSpeechInput.h"
 #include "core/async/Clock.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-}
+using test::settle;
 
 // What one listening run reported, in order.
 struct Reports {

@@ -13,6 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using test::settle;
+
 using Outcome = std::shared_ptr<std::optional<bool>>;
 
 // Waits for the task and writes its result where the test can look at it.
@@ -24,12 +26,6 @@ QCoro::Task<void> keep(QCoro::Task<bool> task, Outcome out) {
 QCoro::Task<void> keepVoid(QCoro::Task<void> task, std::shared_ptr<bool> done) {
     co_await std::move(task);
     *done = true;
-}
-
-// The output resumes its waiters from the event loop: let every queued step run.
-void settle() {
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
 }
 
 const TtsVoice kate{u"Kate"_s, u"en-GB"_s, 1, true, true};

@@ -3,6 +3,7 @@
 #include "data/providers/CoreProviders.h"
 #include "data/providers/SpeechProviders.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -12,14 +13,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using test::settle;
+
 QCoro::Task<void> keep(QCoro::Task<bool> task, std::shared_ptr<std::optional<bool>> out) {
     const bool spoken = co_await std::move(task);
     out->emplace(spoken);
-}
-
-void settle() {
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
 }
 
 TEST(SpeechOutputProvider, OneOutputForTheRunOverThePlatformSynthesiserAndClock) {

@@ -1,6 +1,7 @@
 #include "core/speech/SpokenAnswerController.h"
 #include "core/async/Clock.h"
 #include "tests/support/FakeSpeech.h"
+#include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -12,11 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Waiting steps resume from the event loop: let every queued step run.
-void settle() {
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-}
+using test::settle;
 
 const TtsVoice kate{u"Kate"_s, u"en-GB"_s, 1, true, true};
 const QString kQuestion = u"Tell me about a time you led a team."_s;

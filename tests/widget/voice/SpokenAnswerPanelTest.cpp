@@ -2,6 +2,7 @@
 #include "core/async/Clock.h"
 #include "core/speech/SpokenAnswerController.h"
 #include "tests/support/FakeSpeech.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,10 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
-}
+using test::settle;
 
 const TtsVoice kate{u"Kate"_s, u"en-GB"_s, 1, true, true};
 const QString kQuestion = u"Why do you want this post?"_s;
