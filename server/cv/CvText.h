@@ -17,6 +17,9 @@ struct DocLine {
     bool continues = false;
     // Set in large or bold type: possibly a heading, if its words name a section.
     bool emphasised = false;
+    // A table row read with its cells kept (readDocx with TableCells::Keep): every cell's text in
+    // column order, empty cells included, a cell's paragraphs separated by newlines.
+    std::vector<std::string> cells = {};
 };
 
 // Why a file could not be read. `code` is the rule code the function answers with.

@@ -173,7 +173,7 @@ Styles readStyles(const std::optional<std::string>& xml) {
 
 class Walker {
   public:
-    explicit Walker(const Styles& styles) : _styles(styles) {}
+    Walker(const Styles& styles, TableCells tables) : _styles(styles), _tables(tables) {}
 
     void block(const pugi::xml_node& container, int tableDepth) {
         for (pugi::xml_node node : container.children()) {
@@ -273,12 +273,14 @@ class Walker {
             if (localName(tr) != "tr")
                 continue;
             std::vector<std::string> cells;
+            std::vector<std::string> kept;
             bool layout = false;
             for (pugi::xml_node tc : tr.children()) {
                 if (localName(tc) != "tc")
                     continue;
                 int paragraphs = 0;
                 std::string cell;
+                std::string keptCell;
                 for (pugi::xml_node c : tc.children()) {
                     if (localName(c) == "tbl") {
                         layout = true;
@@ -289,12 +291,18 @@ class Walker {
                         if (!t.empty()) {
                             ++paragraphs;
                             cell += (cell.empty() ? "" : " ") + t;
+                            keptCell += (keptCell.empty() ? "" : "\n") + t;
                         }
                     }
                 }
                 if (paragraphs > 1)
                     layout = true;
                 cells.push_back(cell);
+                kept.push_back(std::move(keptCell));
+            }
+            if (_tables == TableCells::Keep) {
+                keepRow(cells, std::move(kept));
+                continue;
             }
             if (layout) {
                 for (pugi::xml_node tc : tr.children())
@@ -329,6 +337,19 @@ class Walker {
         _blankBefore = true;
     }
 
+    void keepRow(const std::vector<std::string>& cells, std::vector<std::string> kept) {
+        DocLine line;
+        line.kind = DocLine::Kind::TableRow;
+        line.gapBefore = true;
+        for (const std::string& c : cells)
+            if (!c.empty())
+                line.text += (line.text.empty() ? "" : " | ") + c;
+        if (line.text.empty())
+            return;
+        line.cells = std::move(kept);
+        push(std::move(line));
+    }
+
     void push(DocLine line) {
         if (lines.size() >= kMaxLines)
             return;
@@ -336,11 +357,16 @@ class Walker {
     }
 
     const Styles& _styles;
+    TableCells _tables;
     bool _blankBefore = true;
 };
 } // namespace
 
 std::vector<DocLine> readDocx(const std::string& bytes) {
+    return readDocx(bytes, TableCells::Sort);
+}
+
+std::vector<DocLine> readDocx(const std::string& bytes, TableCells tables) {
     if (bytes.size() < 4 || bytes.compare(0, 4, "PK\x03\x04") != 0)
         unreadable();
     const Archive archive(bytes);
@@ -352,7 +378,7 @@ std::vector<DocLine> readDocx(const std::string& bytes) {
     const pugi::xml_node bodyNode = child(document.document_element(), "body");
     if (!bodyNode)
         unreadable();
-    Walker walker(styles);
+    Walker walker(styles, tables);
     walker.block(bodyNode, 0);
     return std::move(walker.lines);
 }

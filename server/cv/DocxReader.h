@@ -12,4 +12,10 @@ namespace cv {
 // too deeply to be a CV.
 std::vector<DocLine> readDocx(const std::string& bytes);
 
+// How table rows come out. `Keep`: every row is one TableRow line whose `cells` hold each cell in
+// column order (for documents whose columns carry meaning, such as a criteria table's
+// Essential and Desirable columns); tables nested in a cell are then not read.
+enum class TableCells { Sort, Keep };
+std::vector<DocLine> readDocx(const std::string& bytes, TableCells tables);
+
 } // namespace cv

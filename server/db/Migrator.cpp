@@ -11,7 +11,7 @@ std::vector<Migration> Migrator::all() {
     // Registration point: add one line per migration file (numbers must be unique and rising).
     std::vector<Migration> list{
         migrations::m001Auth(),         migrations::m002CandidateData(), migrations::m003Storage(),
-        migrations::m004QuestionBank(), migrations::m005Practice(),
+        migrations::m004QuestionBank(), migrations::m005Practice(),      migrations::m006Jobs(),
     };
     std::sort(list.begin(), list.end(),
               [](const Migration& a, const Migration& b) { return a.number < b.number; });

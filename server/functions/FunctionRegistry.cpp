@@ -10,5 +10,7 @@ FunctionRegistry FunctionRegistry::standard() {
     functions::addFeedbackFunctions(registry);
     functions::addPracticeFunctions(registry);
     functions::addCvFunctions(registry);
+    functions::addUspFunctions(registry);
+    functions::addJobFunctions(registry);
     return registry;
 }

@@ -10,5 +10,7 @@ ProcedureRegistry ProcedureRegistry::standard() {
     procedures::addBankProcedures(registry);
     procedures::addPracticeProcedures(registry);
     procedures::addCvProcedures(registry);
+    procedures::addUspProcedures(registry);
+    procedures::addJobProcedures(registry);
     return registry;
 }

@@ -91,6 +91,7 @@ json cellJson(const ColumnSpec& column, const SqlValue& value) {
     case SQLITE_CONSTRAINT_NOTNULL:
         throw ApiError::rest(400, "23502", "null value violates not-null constraint");
     case SQLITE_CONSTRAINT_CHECK:
+    case SQLITE_CONSTRAINT_TRIGGER: // a limit kept by a trigger: the same refusal as a CHECK
         throw ApiError::rest(400, "23514", "new row violates check constraint");
     default:
         throw error;

@@ -8,4 +8,5 @@ Migration m002CandidateData();
 Migration m003Storage();
 Migration m004QuestionBank();
 Migration m005Practice();
+Migration m006Jobs();
 } // namespace migrations

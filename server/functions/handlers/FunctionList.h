@@ -8,4 +8,6 @@ void addAccountFunctions(FunctionRegistry& registry);
 void addFeedbackFunctions(FunctionRegistry& registry);
 void addPracticeFunctions(FunctionRegistry& registry);
 void addCvFunctions(FunctionRegistry& registry);
+void addUspFunctions(FunctionRegistry& registry);
+void addJobFunctions(FunctionRegistry& registry);
 } // namespace functions

@@ -1,0 +1,44 @@
+#include "core/ApiError.h"
+#include "core/Clock.h"
+#include "core/Crypto.h"
+#include "db/Database.h"
+#include "db/Transaction.h"
+#include "functions/FunctionRegistry.h"
+#include "functions/handlers/FunctionList.h"
+#include "jobs/ConfirmedProfile.h"
+#include "usp/UspWriter.h"
+
+#include <chrono>
+
+using nlohmann::json;
+
+// USPs suggested from the confirmed profile. The candidate decides on each; nothing here changes
+// a USP they already have.
+namespace {
+json uspGenerate(FunctionCall& call) {
+    Database& db = call.db;
+    Transaction tx(db);
+    const std::vector<jobs::ProfileItem> items = jobs::confirmedItems(db, call.caller.userId);
+    if (items.empty())
+        throw ApiError::function(409, "profile_not_confirmed");
+    std::vector<usp::ExistingUsp> existing;
+    for (const SqlRow& row :
+         db.query("SELECT statement, evidence FROM candidate_usps WHERE user_id = ?", {call.caller.userId}))
+        existing.push_back({textOf(row[0]), textOf(row[1])});
+    const std::vector<usp::Suggestion> suggestions = usp::suggestUsps(items, existing);
+    // One microsecond apart, so that ordering by creation keeps the areas' order.
+    const auto now = call.clock.now();
+    for (std::size_t i = 0; i < suggestions.size(); ++i)
+        db.execute("INSERT INTO candidate_usps (id, user_id, domain, statement, evidence, source, status, "
+                   "priority, created_at) VALUES (?, ?, ?, ?, ?, 'cv', 'suggested', NULL, ?)",
+                   {crypto::newUuid(), call.caller.userId, suggestions[i].domain, suggestions[i].statement,
+                    suggestions[i].evidence,
+                    Clock::iso(now + std::chrono::microseconds(static_cast<long>(i)))});
+    tx.commit();
+    return json{{"suggested", suggestions.size()}, {"method", "rule_based"}};
+}
+} // namespace
+
+void functions::addUspFunctions(FunctionRegistry& registry) {
+    registry.add("usp-generate", {uspGenerate});
+}
