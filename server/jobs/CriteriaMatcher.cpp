@@ -32,6 +32,7 @@ const std::vector<std::pair<const char*, const char*>>& groups() {
                                                                         {"qip", "audit"},
                                                                         {"qi", "audit"},
                                                                         {"improvement", "audit"},
+                                                                        {"qualit", "audit"},
                                                                         {"led", "lead"},
                                                                         {"lead", "lead"},
                                                                         {"chair", "lead"},
@@ -133,6 +134,8 @@ const std::set<std::string>& frameWords() {
                               "comparable",    "grade",
                               "recognised",    "approved",
                               "criteria"})
+            out.insert(w);
+        for (const char* w : {"complete", "completing", "project", "projects", "undertake", "undertaking"})
             out.insert(w);
         return out;
     }();
@@ -245,7 +248,9 @@ const std::vector<Theme>& themes() {
         {"publication", {"publish", "present"}, {S::Publications}, true},
         {"research", {"research"}, {S::Research, S::Publications}, true},
         {"leadership", {"lead"}, {S::Leadership}, true},
-        {"management", {"manage", "budget", "rota", "servic"}, {S::Leadership, S::ServiceDevelopment}, true},
+        // Rotas and budgets are what a management criterion asks about, not its theme: an item must
+        // name them.
+        {"management", {"manage"}, {S::Leadership, S::ServiceDevelopment}, true},
         {"communication",
          {"communicate", "rapport", "explain", "listen", "written", "verbal", "english", "ielt", "languag",
           "interperson"},
@@ -397,7 +402,13 @@ Match matchCriterion(const Criterion& criterion, const std::vector<ProfileItem>&
             match.missing = missingIn(best, true);
         return match;
     }
-    if (bestCovered == 0)
+    // A qualification, course or registration is shown only by an item that names one.
+    const bool credential =
+        theme && (std::string(theme->name) == "qualification" || std::string(theme->name) == "course" ||
+                  std::string(theme->name) == "registration");
+    const bool namesCredential = std::any_of(itemHeads[best].begin(), itemHeads[best].end(),
+                                             [&](const std::string& h) { return inTheme(theme, h); });
+    if (bestCovered == 0 || (credential && !namesCredential))
         return match;
     match.quote = quoteOf(items[best].text);
     if (bestCoverage >= 0.6)

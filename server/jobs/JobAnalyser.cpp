@@ -70,6 +70,11 @@ std::string specificationQuestion(const Criterion& criterion, bool shown, const 
     if (theme == "probity")
         return "The person specification asks for " + c +
                ". What would you do if you found that a colleague had falsified a record?";
+    if (theme == "qualification" || theme == "course")
+        return shown ? "The person specification asks for " + c +
+                           ". What has gaining it added to the way you practise?"
+                     : "The person specification asks for " + c +
+                           ". Where are you with it, and how will you meet it before you start?";
     if (!shown)
         return "The person specification lists " + c +
                ". How do you meet it, and what are you doing to "
@@ -216,14 +221,16 @@ AnalysisResult analyseJob(const AnalysisInput& input) {
 
     // Questions: gaps the panel will probe first, then essential strengths, then duties and USPs.
     std::size_t fromSpecification = 0;
+    // Registration is checked on paper, not asked about.
+    const auto asked = [](const Judged& j) { return themeOf(j.criterion->text) != "registration"; };
     for (const Judged* j : gapOrder)
-        if (j->essential && fromSpecification < kMaxSpecificationQuestions / 2) {
+        if (j->essential && asked(*j) && fromSpecification < kMaxSpecificationQuestions / 2) {
             result.questions.push_back(
                 {"person_specification", specificationQuestion(*j->criterion, false, input.jobTitle)});
             ++fromSpecification;
         }
     for (const Judged& j : judged)
-        if (j.essential && j.match.evidence == Evidence::Shown &&
+        if (j.essential && asked(j) && j.match.evidence == Evidence::Shown &&
             fromSpecification < kMaxSpecificationQuestions) {
             result.questions.push_back(
                 {"person_specification", specificationQuestion(*j.criterion, true, input.jobTitle)});

@@ -5,8 +5,9 @@
 //   `analysis_claimed_at` (server seconds) lets a claim left by a stopped server be taken over.
 // - A new application has no current analysis ("not_started"), whatever the old default said.
 // - A USP that stops being accepted leaves the top five, so a ranking only ever holds accepted ones.
-// - Texts the candidate types through the data API have the editors' limits here too, so that no
-//   client can store pages where a line belongs.
+// - Texts the candidate types through the data API may not be blank nor longer than the editors
+//   allow, so that no client can store pages where a line belongs. (The editor's five-character
+//   minimum for a USP stays the editor's.)
 Migration migrations::m006Jobs() {
     return {6, "jobs", R"SQL(
 ALTER TABLE candidate_job_applications ADD COLUMN analysis_claim TEXT;
@@ -32,13 +33,13 @@ BEGIN
 END;
 CREATE UNIQUE INDEX candidate_job_documents_one_per_kind ON candidate_job_documents(application_id, kind);
 CREATE TRIGGER candidate_usps_limits_insert BEFORE INSERT ON candidate_usps
-WHEN length(trim(NEW.statement)) < 5 OR length(NEW.statement) > 300 OR length(NEW.domain) > 64
+WHEN length(trim(NEW.statement)) = 0 OR length(NEW.statement) > 300 OR length(NEW.domain) > 64
   OR length(NEW.source) > 64
 BEGIN
   SELECT RAISE(ABORT, 'usp text out of range');
 END;
 CREATE TRIGGER candidate_usps_limits_update BEFORE UPDATE OF statement, domain ON candidate_usps
-WHEN length(trim(NEW.statement)) < 5 OR length(NEW.statement) > 300 OR length(NEW.domain) > 64
+WHEN length(trim(NEW.statement)) = 0 OR length(NEW.statement) > 300 OR length(NEW.domain) > 64
 BEGIN
   SELECT RAISE(ABORT, 'usp text out of range');
 END;

@@ -224,7 +224,7 @@ TEST_F(UspServerTest, TheDataApiKeepsUspsToTheirOwnerAndTheirLimits) {
     const Reply priority =
         api.patch("/rest/v1/candidate_usps?id=eq." + mine, {{"priority", 1}}, doctor.accessToken);
     EXPECT_GE(priority.status, 400) << "the ranking changes only through set_usp_priorities";
-    for (const std::string& statement : {std::string("Four"), std::string(301, 'x')}) {
+    for (const std::string& statement : {std::string("   "), std::string(301, 'x')}) {
         const Reply r = api.post("/rest/v1/candidate_usps",
                                  {{"user_id", doctor.id},
                                   {"statement", statement},
