@@ -19,6 +19,7 @@
 #include "features/onboarding/SplashPage.h"
 #include "features/onboarding/WelcomePage.h"
 #include "features/practice/PracticeScreens.h"
+#include "features/profile/ProfileScreens.h"
 #include "features/questions/QuestionScreens.h"
 #include "features/reports/ReportScreens.h"
 #include "platform/PluginRegistry.h"
@@ -61,6 +62,7 @@ const Provider<Router> routerProvider{[](Container& c) {
     registerQuestionScreens(*router, c);
     registerPracticeScreens(*router, c);
     registerReportScreens(*router, c);
+    registerProfileScreens(*router, c);
     return router;
 }};
 

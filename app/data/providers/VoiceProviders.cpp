@@ -12,3 +12,10 @@ const Provider<VoiceRepository> voiceRepositoryProvider{[](Container& c) {
     return std::make_shared<VoiceRepository>(c.read(backendClientProvider), std::move(store),
                                              *platform->clock);
 }};
+
+const AsyncProvider<VoiceSettings> voiceSettingsProvider{
+    [](Container& c) { return c.read(voiceRepositoryProvider)->load(); }, EntryLife::whileWatched};
+
+const AsyncProvider<bool> unsavedWithdrawalProvider{
+    [](Container& c) { return c.read(voiceRepositoryProvider)->hasUnsavedWithdrawal(); },
+    EntryLife::whileWatched};
