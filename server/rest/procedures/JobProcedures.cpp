@@ -21,6 +21,8 @@ constexpr const char* kBucket = "job-documents";
 // The editor's limit; a job description with its person specification runs to about 40,000.
 constexpr std::size_t kMaxPastedCharacters = 60000;
 constexpr std::size_t kMaxFileNameBytes = 255;
+// As long as job-analyse lets a claim stand.
+constexpr std::int64_t kClaimSeconds = 120;
 
 struct DocumentType {
     const char* extension;
@@ -98,12 +100,16 @@ json setJobDocument(ProcedureCall& call) {
     Database& db = call.db;
     Transaction tx(db);
     // Another candidate's application reads exactly as one that does not exist.
-    const auto owner =
-        db.query("SELECT analysis_status FROM candidate_job_applications WHERE id = ? AND user_id = ?",
-                 {application, call.caller.userId});
+    const auto owner = db.query(
+        "SELECT analysis_status, analysis_claimed_at FROM candidate_job_applications WHERE id = ? AND "
+        "user_id = ?",
+        {application, call.caller.userId});
     if (owner.empty())
         throw ApiError::rule("application_not_found");
-    if (textOf(owner.front()[0]) == "processing")
+    // An analysis under way reads the documents; one left by a stopped server holds them only
+    // as long as job-analyse would wait for it.
+    if (textOf(owner.front()[0]) == "processing" && !isNull(owner.front()[1]) &&
+        call.clock.nowSeconds() - intOf(owner.front()[1]) < kClaimSeconds)
         throw ApiError::rule("analysis_in_progress");
     if (doc.storagePath) {
         const auto stored = db.query("SELECT content_type FROM storage_objects "

@@ -56,6 +56,8 @@ TEST_F(JobClaimTest, AnAnalysisUnderWayHoldsTheJobUntilItsClaimRunsOut) {
     expectFunctionError(analyse(id), 409, "analysis_in_progress");
     expectRule(paste(id, "job_description", "Main duties\n- Run the clinic\n"), "analysis_in_progress");
     api.advanceClock(121);
+    EXPECT_EQ(paste(id, "job_description", "Main duties\n- Run the clinic\n").status, 200)
+        << "a claim that ran out no longer holds the documents";
     const Reply taken = analyse(id);
     ASSERT_EQ(taken.status, 200) << taken.raw;
     EXPECT_EQ(job(id)["analysis_status"], "done");
