@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 constexpr int kDialogWidth = 420;
@@ -89,6 +90,8 @@ AddJobDialog::AddJobDialog(const QList<Specialty>& specialties, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(fields);
+    // Tall enough for every field at once; only a short window makes it scroll.
+    scroll->setMinimumHeight(std::min(fields->sizeHint().height(), 420));
 
     auto* cancel = Widgets::button(QStringLiteral("cancelButton"), QStringLiteral("Cancel"),
                                    Widgets::ButtonRole::Text, this);

@@ -132,24 +132,29 @@ QCoro::Task<void> JobDetailScreen::upload(QString kind) {
         co_return;
     QPointer<JobDetailScreen> self(this);
     auto chooser = m_container.read(openFileChooserProvider);
-    const std::optional<QString> path = co_await chooser->choose(
-        this, QStringLiteral("Choose the ") + JobText::documentTitle(kind).toLower(), documentExtensions());
+    // Named outside the awaits: g++ 12 destroys temporaries of a co_await expression twice.
+    const QString title = QStringLiteral("Choose the ") + JobText::documentTitle(kind).toLower();
+    const std::optional<QString> path = co_await chooser->choose(this, title, documentExtensions());
     if (!self || !path)
         co_return;
-    co_await run(QStringLiteral("Uploading\u2026"),
-                 [jobs = m_jobs, id = m_id, kind, path = *path]() -> QCoro::Task<void> {
-                     const QFileInfo file(path);
-                     // A file that is refused anyway is not read first (it may be huge).
-                     if (const std::optional<QString> problem =
-                             DocumentFiles::validate(file.fileName(), file.exists() ? file.size() : 0))
-                         AppFailure::rule(QStringLiteral("invalid_file"), *problem).raise();
-                     std::optional<QByteArray> bytes = co_await readFileAway(path);
-                     if (!bytes)
-                         AppFailure::rule(QStringLiteral("file_unreadable"),
-                                          QStringLiteral("That file could not be opened."))
-                             .raise();
-                     co_await jobs->uploadFile(id, kind, file.fileName(), std::move(*bytes));
-                 });
+    std::function<QCoro::Task<void>()> send = [jobs = m_jobs, id = m_id, kind,
+                                               path = *path]() -> QCoro::Task<void> {
+        const QFileInfo file(path);
+        const QString name = file.fileName();
+        // A file that is refused anyway is not read first (it may be huge).
+        if (const std::optional<QString> problem =
+                DocumentFiles::validate(name, file.exists() ? file.size() : 0))
+            AppFailure::rule(QStringLiteral("invalid_file"), *problem).raise();
+        std::optional<QByteArray> bytes = co_await readFileAway(path);
+        if (!bytes)
+            AppFailure::rule(QStringLiteral("file_unreadable"),
+                             QStringLiteral("That file could not be opened."))
+                .raise();
+        QByteArray content = std::move(*bytes);
+        co_await jobs->uploadFile(id, kind, name, std::move(content));
+    };
+    const QString label = QStringLiteral("Uploading\u2026");
+    co_await run(label, std::move(send));
 }
 
 QCoro::Task<void> JobDetailScreen::paste(QString kind) {
@@ -162,15 +167,19 @@ QCoro::Task<void> JobDetailScreen::paste(QString kind) {
     const std::optional<QString> text = co_await askPastedText(m_dialogs, this, title);
     if (!self || !text || text->trimmed().isEmpty())
         co_return;
-    co_await run(QStringLiteral("Saving\u2026"),
-                 [jobs = m_jobs, id = m_id, kind, text = *text] { return jobs->paste(id, kind, text); });
+    std::function<QCoro::Task<void>()> save = [jobs = m_jobs, id = m_id, kind, text = *text] {
+        return jobs->paste(id, kind, text);
+    };
+    const QString label = QStringLiteral("Saving\u2026");
+    co_await run(label, std::move(save));
 }
 
 QCoro::Task<void> JobDetailScreen::analyse() {
     if (isBusy() || !m_hasDocument)
         co_return;
-    co_await run(QStringLiteral("Comparing with your confirmed profile\u2026"),
-                 [jobs = m_jobs, id = m_id] { return jobs->analyse(id); });
+    std::function<QCoro::Task<void>()> compare = [jobs = m_jobs, id = m_id] { return jobs->analyse(id); };
+    const QString label = QStringLiteral("Comparing with your confirmed profile\u2026");
+    co_await run(label, std::move(compare));
 }
 
 QCoro::Task<void> JobDetailScreen::deleteJob() {

@@ -73,6 +73,9 @@ JobsScreen::JobsScreen(Router& router, Container& container, QWidget* parent)
     });
 
     m_jobs = m_container.watch(jobsProvider);
+    // Another jobs page still going away may hold the list: this page reads it afresh all the same.
+    if (!m_jobs.isLoading())
+        m_container.invalidate(jobsProvider);
     connect(m_jobs.notifier(), &AsyncEntryBase::changed, this, &JobsScreen::showJobs);
     showJobs();
 }
@@ -91,7 +94,7 @@ void JobsScreen::placeAddButton() {
 
 void JobsScreen::showJobs() {
     // A reload keeps the list on screen until the new one arrives.
-    if (m_jobs.isLoading() && m_jobs.data())
+    if (m_jobs.isLoading() && m_jobs.data() && m_body->count() > 0)
         return;
     Widgets::clearLayout(m_body);
     const auto centred = [this](QWidget* widget) {
@@ -149,8 +152,8 @@ QCoro::Task<void> JobsScreen::add() {
         m_adding = false;
         co_return;
     }
-    const std::optional<NewJob> job =
-        co_await askNewJob(m_container.read(dialogServiceProvider), this, *specialties);
+    const auto dialogs = m_container.read(dialogServiceProvider);
+    const std::optional<NewJob> job = co_await askNewJob(dialogs, this, *specialties);
     if (!self)
         co_return;
     m_adding = false;

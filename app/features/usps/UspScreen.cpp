@@ -58,6 +58,9 @@ UspScreen::UspScreen(Router& router, Container& container, QWidget* parent)
     placeAddButton();
 
     m_list = m_container.watch(uspsProvider);
+    // A screen still going away may hold the list: this one reads it afresh all the same.
+    if (!m_list.isLoading())
+        m_container.invalidate(uspsProvider);
     connect(m_list.notifier(), &AsyncEntryBase::changed, this, &UspScreen::showList);
     showList();
 }
@@ -125,7 +128,11 @@ QCoro::Task<void> UspScreen::addOwn() {
     const std::optional<UspDraft> draft = co_await askUsp(m_dialogs, this);
     if (!self || !draft)
         co_return;
-    co_await run([usps = m_usps, draft = *draft] { return usps->add(draft.statement, draft.domain); });
+    // Named outside the await: g++ 12 destroys a closure made inside a co_await expression twice.
+    std::function<QCoro::Task<void>()> add = [usps = m_usps, draft = *draft] {
+        return usps->add(draft.statement, draft.domain);
+    };
+    co_await run(std::move(add));
 }
 
 QCoro::Task<void> UspScreen::editUsp(Usp usp) {
@@ -136,9 +143,10 @@ QCoro::Task<void> UspScreen::editUsp(Usp usp) {
         co_await askUsp(m_dialogs, this, usp.statement, usp.domain, usp.fromCv());
     if (!self || !draft)
         co_return;
-    co_await run([usps = m_usps, id = usp.id, draft = *draft] {
+    std::function<QCoro::Task<void>()> edit = [usps = m_usps, id = usp.id, draft = *draft] {
         return usps->edit(id, draft.statement, draft.domain);
-    });
+    };
+    co_await run(std::move(edit));
 }
 
 QCoro::Task<void> UspScreen::suggest() {
@@ -146,8 +154,10 @@ QCoro::Task<void> UspScreen::suggest() {
         co_return;
     QPointer<UspScreen> self(this);
     auto added = std::make_shared<int>(0);
-    const bool ok =
-        co_await run([usps = m_usps, added]() -> QCoro::Task<void> { *added = co_await usps->generate(); });
+    std::function<QCoro::Task<void>()> generate = [usps = m_usps, added]() -> QCoro::Task<void> {
+        *added = co_await usps->generate();
+    };
+    const bool ok = co_await run(std::move(generate));
     if (!self || !ok)
         co_return;
     MessageBar::show(this, *added != 0 ? QString::number(*added) + QStringLiteral(" suggestions added.")
@@ -186,7 +196,7 @@ void UspScreen::showList() {
         m_body->addWidget(widget, 0, Qt::AlignHCenter);
         m_body->addStretch(2);
     };
-    if (m_list.isLoading() && !m_list.data()) {
+    if (m_list.isLoading()) {
         auto* spinner = new Spinner(28);
         spinner->setObjectName(QStringLiteral("uspSpinner"));
         centred(spinner);
