@@ -15,6 +15,7 @@
 #include "features/account/AccountMenu.h"
 #include "features/auth/AuthScreens.h"
 #include "features/dashboard/DashboardScreens.h"
+#include "features/jobs/JobScreens.h"
 #include "features/legal/LegalScreens.h"
 #include "features/onboarding/SplashPage.h"
 #include "features/onboarding/WelcomePage.h"
@@ -22,6 +23,7 @@
 #include "features/profile/ProfileScreens.h"
 #include "features/questions/QuestionScreens.h"
 #include "features/reports/ReportScreens.h"
+#include "features/usps/UspScreens.h"
 #include "platform/PluginRegistry.h"
 
 #include <QCoroSignal>
@@ -62,6 +64,8 @@ const Provider<Router> routerProvider{[](Container& c) {
     registerQuestionScreens(*router, c);
     registerPracticeScreens(*router, c);
     registerReportScreens(*router, c);
+    registerUspScreens(*router, c);
+    registerJobScreens(*router, c);
     registerProfileScreens(*router, c);
     return router;
 }};
