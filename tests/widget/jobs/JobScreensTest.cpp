@@ -427,13 +427,15 @@ TEST_F(JobScreensTest, RefusedFilesAreReportedBeforeAnythingIsSentAndAnUnreadabl
     nextFile.reset();
     const int shownBefore = choosersShown;
     test::click(shown<QPushButton>(s("upload_") + kSpecification));
-    EXPECT_EQ(choosersShown, shownBefore + 1);
-    EXPECT_FALSE(detail()->isBusy());
+    // The chooser is asked from the event loop: wait for it rather than look at once.
+    ASSERT_TRUE(test::waitUntil([&] { return choosersShown == shownBefore + 1; }));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(proxy.requestsTo("/rpc/set_job_document"), 0);
 
     // A file with the right name but not a document is stored, then cannot be read.
     nextFile = writeFile(s("Person specification.PDF"), QByteArray("These bytes are not a PDF at all."));
     test::click(shown<QPushButton>(s("upload_") + kSpecification));
-    ASSERT_TRUE(test::waitUntil([&] { return text(s("busyMessage")) == s("Uploading\u2026"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return choosersShown == shownBefore + 2; }));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::waitUntil(
         [&] { return text(s("documentState_") + kSpecification) == s("Person specification.PDF"); }, 10000))
