@@ -9,6 +9,8 @@
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestSupport.h"
 
+#include <QPixmap>
+
 namespace test {
 
 AppHarness::AppHarness(QUrl backend) {
@@ -71,3 +73,13 @@ bool alignServerClock(const AppHarness& h, const ServerProcess& server) {
 }
 
 } // namespace test
+
+void test::AppHarness::shoot(const QString& name) const {
+    const QString folder = qEnvironmentVariable("PANELWISE_SHOTS");
+    if (folder.isEmpty())
+        return;
+    // Let pending layouts and paints land first.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const_cast<QWidget&>(window).grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}

@@ -41,6 +41,10 @@ class AppHarness {
     // The text of the message bar shown over the app, empty when none was shown.
     QString message() const;
 
+    // Saves a picture of the window as <name>.png in the folder named by PANELWISE_SHOTS, when it is
+    // set: the README's pictures come from the tests that reach those states with real data.
+    void shoot(const QString& name) const;
+
     template <typename T> T* find(const QString& objectName) const {
         return window.findChild<T*>(objectName);
     }

@@ -304,6 +304,7 @@ TEST_F(JobScreensTest, APastedSpecificationIsAnalysedAndEveryPartOfTheResultIsSh
     ASSERT_TRUE(waitIdle(30000));
     ASSERT_TRUE(test::waitUntil([&] { return shown(s("jobResults")) != nullptr; }, 10000))
         << h.message().toStdString();
+    h.shoot(s("job-analysis"));
 
     const JobApplication job = test::await(jobs()->get(id));
     ASSERT_TRUE(job.analysis);

@@ -2,6 +2,9 @@
 #include "data/providers/QuestionProviders.h"
 #include "tests/widget/profile/ProfileFixture.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <QAbstractButton>
 #include <QLabel>
 
@@ -15,6 +18,14 @@ class CvJourneyTest : public ProfileFixture {};
 TEST_F(CvJourneyTest, AConfirmedCvBecomesPersonalQuestionsWithAnswerPlansInTheBank) {
     ASSERT_TRUE(openProfile());
     ASSERT_TRUE(uploadAndWait(writeFile(s("Imogen CV.docx"), traineeCv())));
+    if (QWidget* teaching = onPage<QWidget>(s("section_teaching")))
+        for (QWidget* w = teaching->parentWidget(); w; w = w->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+                // The picture shows the items read, not the empty sections above them.
+                scroll->verticalScrollBar()->setValue(teaching->mapTo(scroll->widget(), QPoint()).y() - 16);
+                break;
+            }
+    h.shoot(s("profile"));
     for (const char* section : {"teaching", "audit_qi", "courses"}) {
         const QString name = s("confirmAll_") + QString::fromLatin1(section);
         if (!shownOnPage(name) && onPage<QAbstractButton>(s("sectionToggle_") + QString::fromLatin1(section)))

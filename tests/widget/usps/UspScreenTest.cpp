@@ -397,6 +397,7 @@ TEST_F(UspScreenTest, SuggestionsFromTheConfirmedProfileAreAcceptedOrDismissed) 
         test::waitUntil([&] { return placeOf(kept.id) == s("other") && !screen()->isBusy(); }, 10000));
     EXPECT_EQ(text(s("uspOrigin_") + kept.id), UspDomains::label(kept.domain) + s(" \u00B7 from your CV"));
     EXPECT_TRUE(shown(s("addToTopFive_") + kept.id));
+    h.shoot(s("usps"));
 
     test::click(shown<QToolButton>(s("dismiss_") + dropped.id));
     ASSERT_TRUE(test::waitUntil([&] { return placeOf(dropped.id).isEmpty() && !screen()->isBusy(); }, 10000));
