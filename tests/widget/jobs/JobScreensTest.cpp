@@ -139,6 +139,17 @@ class JobScreensTest : public ::testing::Test {
             [&] { return detail() && (shown(s("analyseButton")) || shown(s("jobLoadFailed"))); }, 10000);
     }
 
+    // The upload button once the page is idle again: a press while it is busy does nothing.
+    QPushButton* readyUpload(const QString& kind) {
+        test::waitUntil(
+            [&] {
+                auto* button = shown<QPushButton>(s("upload_") + kind);
+                return button && button->isEnabled() && detail() && !detail()->isBusy();
+            },
+            10000);
+        return shown<QPushButton>(s("upload_") + kind);
+    }
+
     bool waitIdle(int timeoutMs = 20000) {
         return test::waitUntil([&] { return detail() && !detail()->isBusy(); }, timeoutMs);
     }
@@ -415,7 +426,7 @@ TEST_F(JobScreensTest, RefusedFilesAreReportedBeforeAnythingIsSentAndAnUnreadabl
         const QString path = writeFile(s(c.name), QByteArray());
         ASSERT_TRUE(QFile(path).resize(c.size));
         nextFile = path;
-        test::click(shown<QPushButton>(s("upload_") + kSpecification));
+        test::click(readyUpload(kSpecification));
         ASSERT_TRUE(waitIdle());
         ASSERT_TRUE(test::waitUntil([&] { return h.message() == s(c.message); }, 10000))
             << h.message().toStdString();
@@ -427,7 +438,7 @@ TEST_F(JobScreensTest, RefusedFilesAreReportedBeforeAnythingIsSentAndAnUnreadabl
     // A cancelled chooser starts nothing.
     nextFile.reset();
     const int shownBefore = choosersShown;
-    test::click(shown<QPushButton>(s("upload_") + kSpecification));
+    test::click(readyUpload(kSpecification));
     // The chooser is asked from the event loop: wait for it rather than look at once.
     ASSERT_TRUE(test::waitUntil([&] { return choosersShown == shownBefore + 1; }));
     ASSERT_TRUE(waitIdle());
@@ -435,7 +446,7 @@ TEST_F(JobScreensTest, RefusedFilesAreReportedBeforeAnythingIsSentAndAnUnreadabl
 
     // A file with the right name but not a document is stored, then cannot be read.
     nextFile = writeFile(s("Person specification.PDF"), QByteArray("These bytes are not a PDF at all."));
-    test::click(shown<QPushButton>(s("upload_") + kSpecification));
+    test::click(readyUpload(kSpecification));
     ASSERT_TRUE(test::waitUntil([&] { return choosersShown == shownBefore + 2; }));
     ASSERT_TRUE(waitIdle());
     ASSERT_TRUE(test::waitUntil(
