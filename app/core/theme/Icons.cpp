@@ -11,13 +11,13 @@ namespace Icons {
 namespace {
 constexpr int kSize = 48;
 
-QIcon drawn(const std::function<void(QPainter&)>& draw) {
+QIcon drawn(const std::function<void(QPainter&)>& draw,
+            const QColor& colour = AppTheme::Colour::onPrimaryContainer) {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(
-        QPen(AppTheme::Colour::onPrimaryContainer, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(colour, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     draw(painter);
     return QIcon(pixmap);
@@ -33,6 +33,18 @@ void figure(QPainter& p, qreal x, qreal scale) {
     shoulders.cubicTo(x - 15 * scale, top - 2 * scale, x + 15 * scale, top - 2 * scale, x + 15 * scale,
                       top + 12 * scale);
     p.drawPath(shoulders);
+}
+
+// A star of four curved points around `centre`, `radius` from it to each tip.
+QPainterPath star(QPointF centre, qreal radius) {
+    const qreal waist = radius * 0.22;
+    QPainterPath path;
+    path.moveTo(centre.x(), centre.y() - radius);
+    path.quadTo(centre.x() + waist, centre.y() - waist, centre.x() + radius, centre.y());
+    path.quadTo(centre.x() + waist, centre.y() + waist, centre.x(), centre.y() + radius);
+    path.quadTo(centre.x() - waist, centre.y() + waist, centre.x() - radius, centre.y());
+    path.quadTo(centre.x() - waist, centre.y() - waist, centre.x(), centre.y() - radius);
+    return path;
 }
 } // namespace
 
@@ -117,6 +129,45 @@ QIcon close() {
         p.drawLine(QPointF(12, 12), QPointF(36, 36));
         p.drawLine(QPointF(36, 12), QPointF(12, 36));
     });
+}
+
+QIcon plus() {
+    // On a filled button, so drawn in its text colour.
+    return drawn(
+        [](QPainter& p) {
+            p.drawLine(QPointF(24, 10), QPointF(24, 38));
+            p.drawLine(QPointF(10, 24), QPointF(38, 24));
+        },
+        AppTheme::Colour::onPrimary);
+}
+
+QIcon trash() {
+    return drawn([](QPainter& p) {
+        p.drawLine(QPointF(9, 13), QPointF(39, 13));
+        QPainterPath lid;
+        lid.moveTo(19, 13);
+        lid.lineTo(19, 8);
+        lid.lineTo(29, 8);
+        lid.lineTo(29, 13);
+        p.drawPath(lid);
+        QPainterPath bin;
+        bin.moveTo(13, 13);
+        bin.lineTo(15, 40);
+        bin.lineTo(33, 40);
+        bin.lineTo(35, 13);
+        p.drawPath(bin);
+        p.drawLine(QPointF(21, 19), QPointF(21, 34));
+        p.drawLine(QPointF(27, 19), QPointF(27, 34));
+    });
+}
+
+QIcon sparkle() {
+    return drawn(
+        [](QPainter& p) {
+            p.drawPath(star(QPointF(20, 27), 15));
+            p.drawPath(star(QPointF(37, 11), 6));
+        },
+        AppTheme::Colour::primary);
 }
 
 } // namespace Icons

@@ -13,4 +13,7 @@ QIcon refresh(); // a circular arrow
 QIcon home();    // a house
 QIcon back();    // an arrow pointing left
 QIcon close();   // a cross
+QIcon plus();    // a plus sign, in the text colour of a filled button
+QIcon trash();   // a waste bin
+QIcon sparkle(); // a four-pointed star with a small one beside it, in the primary colour
 } // namespace Icons

@@ -6,6 +6,7 @@
 #include "core/router/Routes.h"
 #include "core/theme/ConfirmDialog.h"
 #include "core/theme/DialogService.h"
+#include "core/theme/Icons.h"
 #include "core/theme/MessageBar.h"
 #include "core/theme/Spinner.h"
 #include "core/theme/Widgets.h"
@@ -14,7 +15,6 @@
 #include "data/JobRepository.h"
 #include "data/providers/CareerProviders.h"
 #include "domain/profile/CvDocument.h"
-#include "features/jobs/JobIcons.h"
 #include "features/jobs/JobResultsView.h"
 #include "features/jobs/JobText.h"
 #include "features/jobs/PasteDialog.h"
@@ -68,7 +68,7 @@ JobDetailScreen::JobDetailScreen(Router& router, Container& container, QString i
                          true));
     m_delete = new QToolButton;
     m_delete->setObjectName(QStringLiteral("deleteJobButton"));
-    m_delete->setIcon(JobIcons::trash());
+    m_delete->setIcon(Icons::trash());
     m_delete->setIconSize(QSize(24, 24));
     m_delete->setToolTip(QStringLiteral("Delete job"));
     m_delete->setAccessibleName(QStringLiteral("Delete job"));

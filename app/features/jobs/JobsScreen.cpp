@@ -4,6 +4,7 @@
 #include "core/router/Routes.h"
 #include "core/theme/Card.h"
 #include "core/theme/DialogService.h"
+#include "core/theme/Icons.h"
 #include "core/theme/MessageBar.h"
 #include "core/theme/Spinner.h"
 #include "core/theme/Widgets.h"
@@ -13,7 +14,6 @@
 #include "data/providers/CareerProviders.h"
 #include "data/providers/QuestionProviders.h"
 #include "features/jobs/AddJobDialog.h"
-#include "features/jobs/JobIcons.h"
 #include "features/jobs/JobProviders.h"
 #include "features/jobs/JobText.h"
 
@@ -57,7 +57,7 @@ JobsScreen::JobsScreen(Router& router, Container& container, QWidget* parent)
 
     m_add = Widgets::button(QStringLiteral("addJobButton"), QStringLiteral("Add a job"),
                             Widgets::ButtonRole::Filled, this);
-    m_add->setIcon(JobIcons::plus());
+    m_add->setIcon(Icons::plus());
     m_add->setIconSize(QSize(20, 20));
     connect(m_add, &QPushButton::clicked, this, [this] { add(); });
     placeAddButton();

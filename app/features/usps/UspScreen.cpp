@@ -13,7 +13,6 @@
 #include "features/usps/TopFiveList.h"
 #include "features/usps/UspCard.h"
 #include "features/usps/UspEditor.h"
-#include "features/usps/UspIcons.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -51,7 +50,7 @@ UspScreen::UspScreen(Router& router, Container& container, QWidget* parent)
     // Floats over the scrolling column at the bottom corner, always in reach.
     m_add = Widgets::button(QStringLiteral("addOwnButton"), QStringLiteral("Add your own"),
                             Widgets::ButtonRole::Filled, this);
-    m_add->setIcon(UspIcons::plus());
+    m_add->setIcon(Icons::plus());
     m_add->setIconSize(QSize(20, 20));
     m_add->adjustSize();
     connect(m_add, &QPushButton::clicked, this, [this] { addOwn(); });
@@ -246,7 +245,7 @@ void UspScreen::build(const QList<Usp>& all) {
     auto* suggestButton = busyControl(Widgets::button(QStringLiteral("suggestButton"),
                                                       QStringLiteral("Suggest from my confirmed profile"),
                                                       Widgets::ButtonRole::Outlined));
-    suggestButton->setIcon(UspIcons::sparkle());
+    suggestButton->setIcon(Icons::sparkle());
     suggestButton->setIconSize(QSize(20, 20));
     connect(suggestButton, &QPushButton::clicked, this, [this] { suggest(); });
     m_body->addWidget(suggestButton, 0, Qt::AlignLeft);
