@@ -17,8 +17,16 @@ namespace test {
 inline QStringList unnamedControls(QWidget* page, int* checked = nullptr) {
     QStringList unnamed;
     int count = 0;
+    // A control added to a page that is already shown stays hidden until a later pass of the event loop
+    // shows it; only a control hidden on purpose (by itself or an ancestor) is left out.
+    const auto shown = [page](QWidget* control) {
+        for (QWidget* w = control; w && w != page; w = w->parentWidget())
+            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                return false;
+        return true;
+    };
     const auto check = [&](QWidget* control) {
-        if (!control->isVisibleTo(page))
+        if (!shown(control))
             return;
         ++count;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -62,8 +63,14 @@ class QuestionBank : public ::testing::Test {
         return page->findChild<T*>(objectName);
     }
 
+    // A widget added to a shown page is shown on a later pass of the event loop, so existing is not enough.
     bool waitFor(const QString& objectName) {
-        return test::waitUntil([&] { return onPage<QWidget>(objectName) != nullptr; }, 10000);
+        return test::waitUntil(
+            [&] {
+                QWidget* widget = onPage<QWidget>(objectName);
+                return widget && widget->isVisible();
+            },
+            10000);
     }
 
     QStringList cardTexts(const char* section) {
@@ -124,6 +131,12 @@ TEST_F(QuestionBank, BankScreenListsCategoriesAndReplacesItsLocationOnAChoice) {
     ASSERT_GE(tiles.size(), 5);
     for (const QString& subtitle : tiles)
         EXPECT_TRUE(subtitle.contains(s(" question"))) << subtitle.toStdString();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const QList<Card*> cards = onPage<QWidget>(s("catalogueSection"))->findChildren<Card*>();
+            return std::all_of(cards.begin(), cards.end(), [](Card* card) { return card->isVisible(); });
+        },
+        10000));
     int checked = 0;
     EXPECT_EQ(test::unnamedControls(h.page(), &checked), QStringList());
     EXPECT_GE(checked, 7);
