@@ -1,6 +1,7 @@
 // The Panelwise program: opens the one window, starts the application module inside it with
 // the platform plug-ins and the command-line arguments, and runs until the window is closed.
 
+#include "host/FirstFrameMarker.h"
 #include "host/HostPlugins.h"
 #include "host/HostWindow.h"
 #include "host/ModuleLoader.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Panelwise"));
     QApplication::setApplicationVersion(QStringLiteral(PANELWISE_VERSION));
+    host::FirstFrameMarker::installIfAsked();
 
     QStringList userArguments = QCoreApplication::arguments();
     if (!userArguments.isEmpty())
