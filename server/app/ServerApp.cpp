@@ -27,9 +27,14 @@
 #include "rest/RestService.h"
 #include "storage/StorageRoutes.h"
 #include "storage/StorageService.h"
+#include "writer/ModelClient.h"
+#include "writer/ModelWriter.h"
+#include "writer/RuleBasedWriter.h"
 
 #include <csignal>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
@@ -93,6 +98,35 @@ std::string baseUrl(const std::string& host, int port) {
     return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
+// The language model's key: from the key file, which only its owner may read (like an SSH key),
+// else from PANELWISE_LLM_KEY; none for a local server that needs none. Never printed.
+std::string modelKey(const ServerOptions& options) {
+    if (!options.llmKeyFile.empty()) {
+        struct stat info {};
+        if (::stat(options.llmKeyFile.c_str(), &info) != 0)
+            throw std::runtime_error("cannot read the key file " + options.llmKeyFile);
+        if ((info.st_mode & 077) != 0)
+            throw std::runtime_error("the key file " + options.llmKeyFile +
+                                     " may be read by others; make it the owner's alone (chmod 600)");
+        std::ifstream in(options.llmKeyFile);
+        std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back())))
+            key.pop_back();
+        while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front())))
+            key.erase(0, 1);
+        return key;
+    }
+    const char* env = std::getenv("PANELWISE_LLM_KEY");
+    return env ? env : "";
+}
+
+bool loopbackUrl(const std::string& url) {
+    for (const char* host : {"http://127.", "http://localhost", "http://[::1]"})
+        if (url.starts_with(host))
+            return true;
+    return false;
+}
+
 // Waits for SIGINT or SIGTERM on its own thread and stops the server from there.
 void stopOnSignal(httplib::Server& server, sigset_t signals) {
     std::thread([&server, signals]() {
@@ -118,7 +152,40 @@ int ServerApp::run() {
     DataDirectory::prepare(dataDir);
     const std::string secret = DataDirectory::loadSecret(dataDir);
 
+    // The writer: rule-based alone, or a language-model service with the rules behind it.
+    writer::ModelUsage modelUsage;
+    std::unique_ptr<writer::ModelClient> modelClient;
+    std::unique_ptr<writer::ModelWriter> modelWriter;
+    const writer::Writer* writer = &writer::ruleBasedWriter();
+    if (!_options.llmUrl.empty()) {
+        writer::ModelSettings settings;
+        settings.url = _options.llmUrl;
+        settings.model = _options.llmModel;
+        settings.api = _options.llmApi == "messages" ? writer::ModelSettings::Api::Messages
+                                                     : writer::ModelSettings::Api::Chat;
+        settings.key = modelKey(_options);
+        settings.timeout = std::chrono::seconds(_options.llmTimeoutSeconds);
+        settings.retries = _options.llmRetries;
+        if (!settings.key.empty() && _options.llmUrl.starts_with("http://") && !loopbackUrl(_options.llmUrl))
+            std::cerr << "panelwise-server: warning: the language model's key goes over plain http"
+                      << std::endl;
+        modelClient = std::make_unique<writer::ModelClient>(settings, modelUsage);
+        modelWriter = std::make_unique<writer::ModelWriter>(*modelClient);
+        writer = modelWriter.get();
+        std::cerr << "panelwise-server: language model " << settings.model << " (" << _options.llmApi
+                  << " API), " << _options.llmTimeoutSeconds << " s per call" << std::endl;
+    }
+
     httplib::Server server;
+    if (modelClient) {
+        // A model call holds the HTTP worker of its request for up to the time limit (the library
+        // answers a request on the thread that read it). More workers, as many as model calls
+        // may wait at once, keep the usual number free for every other candidate's requests;
+        // calls beyond that are answered by the rules at once instead of waiting for a worker.
+        const std::size_t workers =
+            CPPHTTPLIB_THREAD_POOL_COUNT + static_cast<std::size_t>(modelClient->settings().maxConcurrent);
+        server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+    }
     server.set_payload_max_length(StorageService::kMaxObjectBytes + 1024 * 1024);
     // Replies go out as a header write and a body write; without this the body waits for the
     // client's delayed acknowledgement (about 40 ms on Linux) on every request.
@@ -161,13 +228,16 @@ int ServerApp::run() {
     registerAuthRoutes(server, AuthServices{accounts, sessions, recovery, tokens});
     registerRestRoutes(server, rest, procedures, ProcedureServices{db, clock}, callers);
     registerStorageRoutes(server, storage, callers);
-    registerFunctionRoutes(server, functions, FunctionServices{db, clock, outbox, mac, storage}, callers);
-    registerDevRoutes(server, outbox, clock, _options.testClock);
+    registerFunctionRoutes(server, functions, FunctionServices{db, clock, outbox, mac, storage, *writer},
+                           callers);
+    registerDevRoutes(server, outbox, clock, _options.testClock, modelClient ? &modelUsage : nullptr);
 
     stopOnSignal(server, signals);
     std::cout << "panelwise-server listening on " << base << " (data in " << dataDir.string() << ")"
               << std::endl;
     const bool ok = server.listen_after_bind();
+    if (modelClient)
+        std::cerr << "panelwise-server: " << modelUsage.summary() << std::endl;
     std::cout << "panelwise-server stopped" << std::endl;
     return ok ? 0 : 1;
 }

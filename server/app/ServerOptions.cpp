@@ -28,12 +28,25 @@ bool parsePort(const std::string& text, int& port) {
     port = static_cast<int>(value);
     return true;
 }
+
+bool parseCount(const std::string& text, int min, int max, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < min || value > max)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
 } // namespace
 
 std::string ServerOptions::usage() {
     return "usage: panelwise-server [--data DIR] [--host HOST] [--port PORT] [--anon-key KEY]\n"
            "                        [--confirm-email on|off] [--allow-redirect URL]...\n"
-           "                        [--content DIR | --no-content]\n";
+           "                        [--content DIR | --no-content]\n"
+           "                        [--llm-url URL --llm-model NAME [--llm-api chat|messages]\n"
+           "                         [--llm-key-file PATH] [--llm-timeout SECONDS] [--llm-retries N]]\n"
+           "The language model's key is read from --llm-key-file or PANELWISE_LLM_KEY, never from the "
+           "command line.\n";
 }
 
 std::optional<ServerOptions> ServerOptions::parse(int argc, char** argv, std::string& error) {
@@ -62,6 +75,15 @@ std::optional<ServerOptions> ServerOptions::parse(int argc, char** argv, std::st
         } else if (arg == "--content" && value(options.contentDir) && !options.contentDir.empty()) {
         } else if (arg == "--no-content") {
             options.contentDir.clear();
+        } else if (arg == "--llm-url" && value(options.llmUrl) &&
+                   (options.llmUrl.starts_with("http://") || options.llmUrl.starts_with("https://"))) {
+        } else if (arg == "--llm-model" && value(options.llmModel) && !options.llmModel.empty()) {
+        } else if (arg == "--llm-api" && value(options.llmApi) &&
+                   (options.llmApi == "chat" || options.llmApi == "messages")) {
+        } else if (arg == "--llm-key-file" && value(options.llmKeyFile) && !options.llmKeyFile.empty()) {
+        } else if (arg == "--llm-timeout" && value(text) &&
+                   parseCount(text, 1, 600, options.llmTimeoutSeconds)) {
+        } else if (arg == "--llm-retries" && value(text) && parseCount(text, 0, 5, options.llmRetries)) {
         } else if (arg == "--test-clock") {
             // Hidden: lets tests move the server's clock forward through a loopback endpoint.
             options.testClock = true;
@@ -69,6 +91,10 @@ std::optional<ServerOptions> ServerOptions::parse(int argc, char** argv, std::st
             error = "panelwise-server: bad or incomplete option " + arg + "\n" + usage();
             return std::nullopt;
         }
+    }
+    if (!options.llmUrl.empty() && options.llmModel.empty()) {
+        error = "panelwise-server: --llm-url needs --llm-model\n";
+        return std::nullopt;
     }
     if (options.anonKey.empty()) {
         error = "panelwise-server: no anonymous key (pass --anon-key)\n";

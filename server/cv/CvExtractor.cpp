@@ -4,6 +4,9 @@
 #include "cv/DocxReader.h"
 #include "cv/PdfReader.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace cv {
 
 namespace {
@@ -43,7 +46,26 @@ Extraction extractCv(const std::string& bytes, CvFormat format, const std::strin
     if (letters < kMinLetters)
         throw ExtractError("no_text_found");
     Extraction result;
-    result.items = sortIntoSections(removeContactDetails(std::move(lines), accountEmail));
+    std::vector<DocLine> kept = removeContactDetails(std::move(lines), accountEmail);
+    const auto first = std::find_if(kept.begin(), kept.end(),
+                                    [](const DocLine& line) { return !text::squeeze(line.text).empty(); });
+    if (first != kept.end() && contact::looksLikeName(text::squeeze(first->text)))
+        for (const std::string& word : text::words(first->text)) {
+            std::string w;
+            for (char c : word)
+                if (std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '\'' ||
+                    static_cast<unsigned char>(c) >= 0x80)
+                    w += c;
+            // Titles and letters after the name ("Dr", "MRCP") identify nobody.
+            const bool letters = std::count_if(w.begin(), w.end(), [](char c) {
+                                     return std::isupper(static_cast<unsigned char>(c));
+                                 }) > 1;
+            const std::string l = text::lower(w);
+            if (w.size() >= 2 && !letters && l != "dr" && l != "mr" && l != "mrs" && l != "ms" &&
+                l != "miss" && l != "prof" && l != "professor")
+                result.nameWords.push_back(w);
+        }
+    result.items = sortIntoSections(std::move(kept));
     result.bestEffort = format == CvFormat::Doc;
     return result;
 }

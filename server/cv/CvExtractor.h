@@ -13,6 +13,9 @@ struct Extraction {
     std::vector<SortedItem> items;
     // Read less reliably than the other formats (DOC, through its converter).
     bool bestEffort = false;
+    // The words of the name at the head of the CV (the sorter leaves that line out), so that
+    // nothing sent elsewhere about the items carries them.
+    std::vector<std::string> nameWords;
 };
 
 // The format named by a stored content type, or none for a type that is not a CV's.

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <vector>
 
 namespace cv {
@@ -545,7 +546,7 @@ std::string withoutArticle(const std::string& phrase) {
 struct Planned {
     std::string tag;
     std::string categoryId;
-    WrittenQuestion written;
+    QuestionSource source;
 };
 } // namespace
 
@@ -595,7 +596,17 @@ WrittenQuestion questionFromUsp(const std::string& domain, const std::string& st
     return {question, plan};
 }
 
-std::size_t buildPersonalQuestions(Database& db, const Clock& clock, const std::string& userId) {
+std::vector<WrittenQuestion> writeByRules(const std::vector<QuestionSource>& sources) {
+    std::vector<WrittenQuestion> out;
+    out.reserve(sources.size());
+    for (const QuestionSource& s : sources)
+        out.push_back(s.fromUsp ? questionFromUsp(s.domain, s.text, s.variant)
+                                : questionFromItem(s.section, s.text, s.variant));
+    return out;
+}
+
+std::size_t buildPersonalQuestions(Database& db, const Clock& clock, const std::string& userId,
+                                   const QuestionWriter& write) {
     // Confirmed items of the placed sections; `other` is what the candidate has yet to sort.
     std::map<Section, std::vector<std::string>> confirmed;
     std::string profileText;
@@ -651,8 +662,7 @@ std::size_t buildPersonalQuestions(Database& db, const Clock& clock, const std::
             const std::string category = categoryFor(categoryCodes().at(section));
             if (category.empty())
                 continue;
-            planned.push_back(
-                {"cv_specific", category, questionFromItem(section, items->second[round], round)});
+            planned.push_back({"cv_specific", category, {false, section, {}, items->second[round], round}});
         }
     }
     std::size_t uspIndex = 0;
@@ -664,8 +674,16 @@ std::size_t buildPersonalQuestions(Database& db, const Clock& clock, const std::
         if (category.empty())
             continue;
         planned.push_back(
-            {"usp_based", category, questionFromUsp(textOf(usp[0]), textOf(usp[1]), uspIndex++)});
+            {"usp_based", category, {true, Section::Other, textOf(usp[0]), textOf(usp[1]), uspIndex++}});
     }
+
+    // Written with the database free: another writer may take seconds.
+    std::vector<QuestionSource> sources;
+    for (const Planned& p : planned)
+        sources.push_back(p.source);
+    const std::vector<WrittenQuestion> written = write ? write(sources) : writeByRules(sources);
+    if (written.size() != planned.size())
+        throw std::logic_error("a question writer wrote a different number of questions");
 
     Transaction tx(db);
     db.execute(
@@ -682,15 +700,14 @@ std::size_t buildPersonalQuestions(Database& db, const Clock& clock, const std::
         // One microsecond apart, so that listing by creation time keeps the order they were written in.
         const std::string at = Clock::iso(start + std::chrono::microseconds(static_cast<long>(i)));
         const std::string questionId = crypto::newUuid();
-        db.execute(
-            "INSERT INTO personalised_question_bank (id, user_id, application_id, category_id, "
-            "question_text, "
-            "tag, created_at) VALUES (?, ?, NULL, ?, ?, ?, ?)",
-            {questionId, userId, planned[i].categoryId, planned[i].written.question, planned[i].tag, at});
+        db.execute("INSERT INTO personalised_question_bank (id, user_id, application_id, category_id, "
+                   "question_text, "
+                   "tag, created_at) VALUES (?, ?, NULL, ?, ?, ?, ?)",
+                   {questionId, userId, planned[i].categoryId, written[i].question, planned[i].tag, at});
         db.execute(
             "INSERT INTO personalised_model_answers (id, user_id, question_id, answer_text, created_at) "
             "VALUES (?, ?, ?, ?, ?)",
-            {crypto::newUuid(), userId, questionId, planned[i].written.answerPlan, at});
+            {crypto::newUuid(), userId, questionId, written[i].answerPlan, at});
     }
     tx.commit();
     return planned.size();

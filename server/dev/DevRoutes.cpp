@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "http/Http.h"
 #include "mail/Outbox.h"
+#include "writer/ModelUsage.h"
 
 using nlohmann::json;
 
@@ -54,7 +55,8 @@ void requireLoopback(const httplib::Request& req) {
 }
 } // namespace
 
-void registerDevRoutes(httplib::Server& server, const Outbox& outbox, Clock& clock, bool testClock) {
+void registerDevRoutes(httplib::Server& server, const Outbox& outbox, Clock& clock, bool testClock,
+                       const writer::ModelUsage* modelUsage) {
     auto guarded = [](http::Handler h) { return http::guarded(Service::Dev, std::move(h)); };
     server.Get("/_dev/mail", guarded([&outbox](const auto& req, auto& res) {
                    requireLoopback(req);
@@ -64,6 +66,11 @@ void registerDevRoutes(httplib::Server& server, const Outbox& outbox, Clock& clo
                    requireLoopback(req);
                    http::sendJson(res, 200, outbox.messages());
                }));
+    server.Get(
+        "/_dev/stats", guarded([modelUsage](const auto& req, auto& res) {
+            requireLoopback(req);
+            http::sendJson(res, 200, json{{"language_model", modelUsage ? modelUsage->toJson() : json()}});
+        }));
     if (!testClock)
         return;
     server.Post("/_dev/clock", guarded([&clock](const auto& req, auto& res) {

@@ -9,6 +9,9 @@ class Database;
 class Mailer;
 class SecretMac;
 class StorageService;
+namespace writer {
+class Writer;
+}
 
 // The parts of the server that functions use, shared by every call.
 struct FunctionServices {
@@ -17,6 +20,8 @@ struct FunctionServices {
     Mailer& mailer;
     const SecretMac& mac;
     StorageService& storage;
+    // What writes assessments, follow-ups, profile sections, USPs, questions and job analyses.
+    const writer::Writer& writer;
 };
 
 // One call: the services, the signed-in caller and the JSON body.

@@ -107,6 +107,14 @@ std::string uspQuestion(const std::string& usp, const std::string& jobTitle) {
 } // namespace
 
 AnalysisResult analyseJob(const AnalysisInput& input) {
+    std::vector<Match> matches;
+    matches.reserve(input.specification.criteria.size());
+    for (const Criterion& c : input.specification.criteria)
+        matches.push_back(matchCriterion(c, input.profile));
+    return analyseJob(input, matches);
+}
+
+AnalysisResult analyseJob(const AnalysisInput& input, const std::vector<Match>& matches) {
     AnalysisResult result;
     const bool profileConfirmed = !input.profile.empty();
     const PersonSpecification& spec = input.specification;
@@ -117,8 +125,11 @@ AnalysisResult analyseJob(const AnalysisInput& input) {
         Match match;
     };
     std::vector<Judged> judged;
-    for (const Criterion& c : spec.criteria)
-        judged.push_back({&c, c.importance != Importance::Desirable, matchCriterion(c, input.profile)});
+    for (std::size_t i = 0; i < spec.criteria.size(); ++i) {
+        const Criterion& c = spec.criteria[i];
+        judged.push_back(
+            {&c, c.importance != Importance::Desirable, i < matches.size() ? matches[i] : Match{}});
+    }
 
     int essentialTotal = 0, essentialMet = 0, desirableTotal = 0, desirableMet = 0;
     json strengths = json::array(), gaps = json::array();

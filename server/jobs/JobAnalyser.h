@@ -1,5 +1,6 @@
 #pragma once
 #include "jobs/ConfirmedProfile.h"
+#include "jobs/CriteriaMatcher.h"
 #include "jobs/PersonSpecification.h"
 
 #include <nlohmann/json.hpp>
@@ -32,5 +33,7 @@ struct AnalysisResult {
 // area, `profile_confirmed` and `markers_found`; and the questions this panel is likely to ask.
 // Deterministic for the same input.
 AnalysisResult analyseJob(const AnalysisInput& input);
+// The same analysis from judgements made elsewhere: one match per criterion, in their order.
+AnalysisResult analyseJob(const AnalysisInput& input, const std::vector<Match>& matches);
 
 } // namespace jobs

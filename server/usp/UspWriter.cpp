@@ -350,4 +350,24 @@ std::vector<Suggestion> suggestUsps(const std::vector<jobs::ProfileItem>& items,
     return out;
 }
 
+std::vector<Suggestion> withoutRepeats(std::vector<Suggestion> suggestions,
+                                       const std::vector<ExistingUsp>& existing) {
+    std::vector<std::string> taken;
+    for (const ExistingUsp& e : existing) {
+        taken.push_back(e.statement);
+        if (!e.evidence.empty())
+            taken.push_back(e.evidence);
+    }
+    std::vector<Suggestion> out;
+    for (Suggestion& s : suggestions) {
+        const auto repeats = [&](const std::string& text) {
+            return std::any_of(taken.begin(), taken.end(),
+                               [&](const std::string& t) { return samePoint(t, text); });
+        };
+        if (!repeats(s.statement) && !repeats(s.evidence))
+            out.push_back(std::move(s));
+    }
+    return out;
+}
+
 } // namespace usp

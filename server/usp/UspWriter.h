@@ -38,6 +38,11 @@ struct ExistingUsp {
 std::vector<Suggestion> suggestUsps(const std::vector<jobs::ProfileItem>& items,
                                     const std::vector<ExistingUsp>& existing);
 
+// The suggestions that repeat none of `existing`, by wording or by the item they rest on: for
+// what another writer suggested, or what was added while the suggestions were written.
+std::vector<Suggestion> withoutRepeats(std::vector<Suggestion> suggestions,
+                                       const std::vector<ExistingUsp>& existing);
+
 // The statement a suggestion from this item would have, or empty when the item makes none.
 std::string statementFor(cv::Section section, const std::string& item, std::string& domain);
 

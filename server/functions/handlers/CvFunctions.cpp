@@ -10,6 +10,7 @@
 #include "functions/handlers/FunctionList.h"
 #include "storage/ObjectPath.h"
 #include "storage/StorageService.h"
+#include "writer/Writer.h"
 
 using nlohmann::json;
 
@@ -84,6 +85,13 @@ json cvExtract(FunctionCall& call) {
         throw fail(500, "extract_failed");
     }
 
+    // Sorted further by the writer with the database free; the account's email never goes with it.
+    std::vector<std::string> withheld = extraction.nameWords;
+    withheld.push_back(call.caller.email);
+    if (const std::size_t at = call.caller.email.find('@'); at != std::string::npos && at > 0)
+        withheld.push_back(call.caller.email.substr(0, at));
+    extraction.items = call.writer.sortSections(std::move(extraction.items), withheld);
+
     Transaction tx(db);
     // A CV replaced while this one was read is not written over the newer one's profile.
     if (db.query("SELECT 1 FROM candidate_cv_documents WHERE id = ? AND is_current = 1", {document->id})
@@ -106,7 +114,10 @@ json cvExtract(FunctionCall& call) {
 }
 
 json personalQuestions(FunctionCall& call) {
-    const std::size_t created = cv::buildPersonalQuestions(call.db, call.clock, call.caller.userId);
+    const writer::Writer& writer = call.writer;
+    const std::size_t created = cv::buildPersonalQuestions(
+        call.db, call.clock, call.caller.userId,
+        [&writer](const std::vector<cv::QuestionSource>& sources) { return writer.writeQuestions(sources); });
     return json{{"created", created}};
 }
 } // namespace

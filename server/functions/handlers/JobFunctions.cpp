@@ -13,6 +13,7 @@
 #include "jobs/PersonSpecification.h"
 #include "storage/ObjectPath.h"
 #include "storage/StorageService.h"
+#include "writer/Writer.h"
 
 #include <chrono>
 
@@ -125,7 +126,7 @@ std::vector<jobs::Row> rowsOf(FunctionCall& call, const Document& d) {
     return rows;
 }
 
-jobs::AnalysisResult analyse(FunctionCall& call, const Claim& c) {
+writer::JobAnalysis analyse(FunctionCall& call, const Claim& c) {
     const Document* specification = nullptr;
     const Document* description = nullptr;
     for (const Document& d : c.documents)
@@ -149,7 +150,7 @@ jobs::AnalysisResult analyse(FunctionCall& call, const Claim& c) {
         if (input.specification.criteria.empty() && input.duties.empty())
             throw ApiError::function(422, "no_criteria_found");
     }
-    return jobs::analyseJob(input);
+    return call.writer.analyseJob(input);
 }
 
 void settle(FunctionCall& call, const std::string& application, const Claim& c,
@@ -199,9 +200,9 @@ json jobAnalyse(FunctionCall& call) {
         throw ApiError::function(400, "invalid_request", {{"field", "application_id"}});
     const std::string application = field->get<std::string>();
     const Claim c = claim(call, application);
-    jobs::AnalysisResult result;
+    writer::JobAnalysis written;
     try {
-        result = analyse(call, c);
+        written = analyse(call, c);
     } catch (const ApiError&) {
         release(call, application, c);
         throw;
@@ -213,6 +214,7 @@ json jobAnalyse(FunctionCall& call) {
         release(call, application, c);
         throw ApiError::function(500, "analysis_failed");
     }
+    const jobs::AnalysisResult& result = written.result;
     settle(call, application, c, result);
     const json& counts = result.analysis["counts"];
     return json{{"status", "done"},
@@ -221,7 +223,7 @@ json jobAnalyse(FunctionCall& call) {
                 {"desirable_total", counts["desirable_total"]},
                 {"desirable_met", counts["desirable_met"]},
                 {"questions", result.questions.size()},
-                {"method", "rule_based"}};
+                {"method", written.method}};
 }
 } // namespace
 

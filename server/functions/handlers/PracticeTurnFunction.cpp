@@ -10,6 +10,7 @@
 #include "practice/PatientIdentifiers.h"
 #include "practice/PracticeSessions.h"
 #include "practice/TextWords.h"
+#include "writer/Writer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -270,8 +271,9 @@ json practiceTurn(FunctionCall& call) {
         bank = readBankQuestion(db, question.bankId);
     }
     if (question.kind == "main" && !request.skip) {
-        if (const auto chosen = practice::chooseFollowUp(followUpOptions(bank.followups), request.answer)) {
-            outcome.followUpText = followUpOptions(bank.followups)[*chosen].text;
+        const std::vector<practice::FollowUpOption> options = followUpOptions(bank.followups);
+        if (const auto chosen = call.writer.chooseFollowUp(bank.text, options, request.answer)) {
+            outcome.followUpText = options[*chosen].text;
             outcome.endsQuestion = false;
         }
     }
@@ -279,8 +281,7 @@ json practiceTurn(FunctionCall& call) {
                                      ? (request.skip ? std::string() : request.answer)
                                      : mainAnswer + (request.skip ? std::string() : "\n\n" + request.answer);
     if (outcome.endsQuestion && !practice::trim(assessed).empty())
-        outcome.assessment =
-            practice::standardAssessor().assess(practice::QuestionForAssessment::fromStored(
+        outcome.assessment = call.writer.assess(practice::QuestionForAssessment::fromStored(
                                                     bank.text, bank.format, bank.elements, bank.memoryAid),
                                                 assessed);
 

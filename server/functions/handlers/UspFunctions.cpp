@@ -7,6 +7,7 @@
 #include "functions/handlers/FunctionList.h"
 #include "jobs/ConfirmedProfile.h"
 #include "usp/UspWriter.h"
+#include "writer/Writer.h"
 
 #include <chrono>
 
@@ -17,15 +18,29 @@ using nlohmann::json;
 namespace {
 json uspGenerate(FunctionCall& call) {
     Database& db = call.db;
-    Transaction tx(db);
-    const std::vector<jobs::ProfileItem> items = jobs::confirmedItems(db, call.caller.userId);
-    if (items.empty())
-        throw ApiError::function(409, "profile_not_confirmed");
+    const auto existingUsps = [&] {
+        std::vector<usp::ExistingUsp> existing;
+        for (const SqlRow& row : db.query("SELECT statement, evidence FROM candidate_usps WHERE user_id = ?",
+                                          {call.caller.userId}))
+            existing.push_back({textOf(row[0]), textOf(row[1])});
+        return existing;
+    };
+    std::vector<jobs::ProfileItem> items;
     std::vector<usp::ExistingUsp> existing;
-    for (const SqlRow& row :
-         db.query("SELECT statement, evidence FROM candidate_usps WHERE user_id = ?", {call.caller.userId}))
-        existing.push_back({textOf(row[0]), textOf(row[1])});
-    const std::vector<usp::Suggestion> suggestions = usp::suggestUsps(items, existing);
+    {
+        Transaction tx(db);
+        items = jobs::confirmedItems(db, call.caller.userId);
+        if (items.empty())
+            throw ApiError::function(409, "profile_not_confirmed");
+        existing = existingUsps();
+        tx.commit();
+    }
+    // Written with the database free (a language model may take seconds); what was added in the
+    // meantime is not repeated.
+    writer::UspSuggestions written = call.writer.suggestUsps(items, existing);
+    Transaction tx(db);
+    const std::vector<usp::Suggestion> suggestions =
+        usp::withoutRepeats(std::move(written.suggestions), existingUsps());
     // One microsecond apart, so that ordering by creation keeps the areas' order.
     const auto now = call.clock.now();
     for (std::size_t i = 0; i < suggestions.size(); ++i)
@@ -35,7 +50,7 @@ json uspGenerate(FunctionCall& call) {
                     suggestions[i].evidence,
                     Clock::iso(now + std::chrono::microseconds(static_cast<long>(i)))});
     tx.commit();
-    return json{{"suggested", suggestions.size()}, {"method", "rule_based"}};
+    return json{{"suggested", suggestions.size()}, {"method", written.method}};
 }
 } // namespace
 

@@ -27,6 +27,8 @@ struct TestUser {
 class Api {
   public:
     explicit Api(const ServerProcess& server);
+    // A server started some other way, by its base address.
+    explicit Api(std::string baseUrl) : _baseUrl(std::move(baseUrl)) {}
 
     Reply get(const std::string& path, const std::string& token = {}, httplib::Headers headers = {});
     Reply post(const std::string& path, const nlohmann::json& body, const std::string& token = {},
