@@ -2,6 +2,7 @@
 
 #include "backend/BackendClient.h"
 #include "core/async/Clock.h"
+#include "core/async/StallMonitor.h"
 #include "core/config/AppSettings.h"
 #include "core/router/OpeningHold.h"
 #include "core/router/Routes.h"
@@ -110,7 +111,7 @@ PanelwiseApp::PanelwiseApp(const platform::PluginRegistry& plugins, QStringList 
                            std::unique_ptr<Clock> clock)
     : QWidget(parent), m_plugins(plugins), m_arguments(std::move(arguments)),
       m_clock(clock ? std::move(clock) : std::make_unique<QtClock>()),
-      m_container(std::make_unique<Container>()) {
+      m_container(std::make_unique<Container>()), m_stallMonitor(StallMonitor::fromEnvironment()) {
     initBrandResources();
     setObjectName(QStringLiteral("panelwiseRoot"));
     setWindowTitle(QStringLiteral("Panelwise"));

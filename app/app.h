@@ -12,6 +12,7 @@
 
 class Clock;
 class Router;
+class StallMonitor;
 namespace platform {
 struct PluginRegistry;
 }
@@ -51,6 +52,8 @@ class PanelwiseApp final : public QWidget {
     QStringList m_arguments;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Container> m_container;
+    // Logs event-loop stalls when PANELWISE_STALL_MS asks for it; none otherwise.
+    std::unique_ptr<StallMonitor> m_stallMonitor;
     Router* m_router = nullptr;
     bool m_started = false;
 };

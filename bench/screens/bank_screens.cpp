@@ -26,6 +26,8 @@ using bench::StallMeter;
 struct Sample {
     double firstListMs;
     double stallMs;
+    int stalls; // over the stall monitor's threshold
+    StallMonitor::Stall longest;
 };
 
 Sample measure(test::AppHarness& h, const QString& location, const QString& section, StallMeter& meter) {
@@ -46,7 +48,7 @@ Sample measure(test::AppHarness& h, const QString& location, const QString& sect
     const double first = clock.nsecsElapsed() / 1e6;
     // Let the rest of the page settle while still watching for stalls.
     test::waitUntil([] { return false; }, 200);
-    return {first, meter.stopMs()};
+    return {first, meter.stopMs(), meter.stalls(), meter.longestStall()};
 }
 
 void report(const char* what, std::vector<Sample> samples) {
@@ -61,6 +63,7 @@ void report(const char* what, std::vector<Sample> samples) {
     const auto [stallMedian, stallMax] = pick(&Sample::stallMs);
     std::printf("%-40s first list %7.1f ms (max %7.1f)   longest stall %6.1f ms (max %6.1f)\n", what,
                 firstMedian, firstMax, stallMedian, stallMax);
+    bench::printStalls(samples);
 }
 
 } // namespace

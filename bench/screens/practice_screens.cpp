@@ -40,6 +40,8 @@ using bench::StallMeter;
 struct Sample {
     double doneMs;
     double stallMs;
+    int stalls; // over the stall monitor's threshold
+    StallMonitor::Stall longest;
 };
 
 void report(const char* what, std::vector<Sample> samples) {
@@ -54,6 +56,7 @@ void report(const char* what, std::vector<Sample> samples) {
     const auto [stallMedian, stallMax] = pick(&Sample::stallMs);
     std::printf("%-40s painted %7.1f ms (max %7.1f)   longest stall %6.1f ms (max %6.1f)\n", what, doneMedian,
                 doneMax, stallMedian, stallMax);
+    bench::printStalls(samples);
     std::fflush(stdout);
 }
 
@@ -74,7 +77,7 @@ Sample measure(test::AppHarness& h, StallMeter& meter, const std::function<void(
         20000);
     const double done = clock.nsecsElapsed() / 1e6;
     test::waitUntil([] { return false; }, 100);
-    return {done, meter.stopMs()};
+    return {done, meter.stopMs(), meter.stalls(), meter.longestStall()};
 }
 
 PracticeScreen* practice(test::AppHarness& h) {
