@@ -12,6 +12,7 @@
 #include "functions/FunctionRegistry.h"
 #include "mail/Mailer.h"
 #include "storage/StorageService.h"
+#include "writer/RuleBasedWriter.h"
 
 #include <future>
 #include <gtest/gtest.h>
@@ -118,7 +119,7 @@ struct World {
     std::pair<int, std::string> call(const std::string& name, const json& body) {
         const FunctionRegistry functions = FunctionRegistry::standard();
         const Caller caller{false, kUserId, kSessionId, kEmail};
-        FunctionCall call{{db, clock, mailer, mac, storage}, caller, body};
+        FunctionCall call{{db, clock, mailer, mac, storage, writer::ruleBasedWriter()}, caller, body};
         try {
             functions.find(name)->run(call);
             return {200, ""};
