@@ -1,11 +1,13 @@
 // The practice engine's costs, printed, never asserted:
-//  1. the rule-based assessor on a 400-word answer, in-process (p50/p95 per answer);
+//  1. the rule-based assessor on a 400-word answer, in-process (p50/p95 per answer), called
+//     directly and through the writer seam that practice-turn uses;
 //  2. practice-turn over HTTP with 4 candidates each sitting a full mock at once (p50/p95 per turn);
 //  3. one full mock from start to report, alone.
 #include "bank/BankReader.h"
 #include "practice/RuleBasedAssessor.h"
 #include "support/Api.h"
 #include "support/ServerProcess.h"
+#include "writer/RuleBasedWriter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,16 +64,24 @@ void assessorFigures() {
             }
     const std::string answer = fourHundredWords();
     const practice::RuleBasedAssessor assessor;
+    // What practice-turn calls: the writer seam, here with the rule-based writer behind it.
+    const writer::Writer& seam = writer::ruleBasedWriter();
     assessor.assess(question, answer); // word lists load once
     std::vector<double> samples;
+    std::vector<double> throughSeam;
+    // Alternated, so that both see the same load of the machine.
     for (int i = 0; i < 2000; ++i) {
         const auto start = Clock::now();
         const auto a = assessor.assess(question, answer);
         samples.push_back(ms(Clock::now() - start));
-        if (a.method.empty())
+        const auto seamStart = Clock::now();
+        const auto b = seam.assess(question, answer);
+        throughSeam.push_back(ms(Clock::now() - seamStart));
+        if (a.method.empty() || b.score != a.score)
             std::abort();
     }
     printPercentiles("assessor, 400-word answer", samples);
+    printPercentiles("the same through the writer seam", throughSeam);
 }
 
 struct Candidate {
