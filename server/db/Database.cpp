@@ -22,7 +22,30 @@ Database::Database(const std::string& path) {
 }
 
 Database::~Database() {
+    for (const auto& [sql, cached] : _statements)
+        sqlite3_finalize(cached.stmt);
     sqlite3_close(_db);
+}
+
+sqlite3_stmt* Database::prepared(const std::string& sql) {
+    const auto found = _statements.find(sql);
+    if (found != _statements.end()) {
+        _uses.splice(_uses.begin(), _uses, found->second.use);
+        return found->second.stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK)
+        throw SqlError(sqlite3_extended_errcode(_db), std::string(sqlite3_errmsg(_db)) + " in: " + sql);
+    if (_statements.size() >= kCachedStatements) {
+        const auto oldest = _statements.find(_uses.back());
+        sqlite3_finalize(oldest->second.stmt);
+        _statements.erase(oldest);
+        _uses.pop_back();
+    }
+    _uses.push_front(sql);
+    _statements.emplace(sql, Cached{stmt, _uses.begin()});
+    return stmt;
 }
 
 void Database::exec(const std::string& sql) {
@@ -37,7 +60,7 @@ void Database::exec(const std::string& sql) {
 
 std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<SqlValue>& params) {
     auto guard = lock();
-    Statement stmt(_db, sql, params);
+    Statement stmt(_db, prepared(sql), params);
     std::vector<SqlRow> rows;
     while (stmt.step())
         rows.push_back(stmt.row());
@@ -46,7 +69,7 @@ std::vector<SqlRow> Database::query(const std::string& sql, const std::vector<Sq
 
 int Database::execute(const std::string& sql, const std::vector<SqlValue>& params) {
     auto guard = lock();
-    Statement stmt(_db, sql, params);
+    Statement stmt(_db, prepared(sql), params);
     while (stmt.step()) {
     }
     return sqlite3_changes(_db);

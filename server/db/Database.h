@@ -1,16 +1,27 @@
 #pragma once
 #include "db/SqlValue.h"
 
+#include <cstddef>
+#include <list>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The one SQLite connection (WAL, synchronous=FULL). Every use holds its recursive lock, so a
 // transaction and the reads inside it see one consistent state.
+//
+// Statements are prepared once and kept, keyed by their text, for the most recently used
+// kCachedStatements texts: compiling the SQL cost more than running it on a small read. The cache
+// is guarded by the same lock, and a statement is never in use twice at once because query() and
+// execute() run theirs to the end before returning.
 class Database {
   public:
+    static constexpr std::size_t kCachedStatements = 64;
+
     explicit Database(const std::string& path);
     ~Database();
     Database(const Database&) = delete;
@@ -27,6 +38,14 @@ class Database {
     int execute(const std::string& sql, const std::vector<SqlValue>& params = {});
 
   private:
+    struct Cached {
+        sqlite3_stmt* stmt;
+        std::list<std::string>::iterator use; // its place in _uses, most recent first
+    };
+    sqlite3_stmt* prepared(const std::string& sql);
+
     sqlite3* _db = nullptr;
+    std::unordered_map<std::string, Cached> _statements;
+    std::list<std::string> _uses;
     std::recursive_mutex _mutex;
 };

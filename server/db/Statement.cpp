@@ -17,15 +17,16 @@ void bindOne(sqlite3_stmt* stmt, int index, const SqlValue& value) {
 }
 } // namespace
 
-Statement::Statement(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& params) : _db(db) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &_stmt, nullptr) != SQLITE_OK)
-        throw SqlError(sqlite3_extended_errcode(db), std::string(sqlite3_errmsg(db)) + " in: " + sql);
+Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, const std::vector<SqlValue>& params)
+    : _db(db), _stmt(stmt) {
     for (std::size_t i = 0; i < params.size(); ++i)
         bindOne(_stmt, static_cast<int>(i + 1), params[i]);
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(_stmt);
+    // A statement left stepped would hold its read transaction open until its next use.
+    sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
 }
 
 bool Statement::step() {

@@ -1,16 +1,16 @@
 #pragma once
 #include "db/SqlValue.h"
 
-#include <string>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// A prepared statement with its parameters bound; finalised when it goes.
+// One run of a prepared statement with its parameters bound. The statement itself belongs to the
+// database's cache; when the run goes it is reset and its bindings cleared, ready for the next.
 class Statement {
   public:
-    Statement(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& params);
+    Statement(sqlite3* db, sqlite3_stmt* stmt, const std::vector<SqlValue>& params);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -20,5 +20,5 @@ class Statement {
 
   private:
     sqlite3* _db;
-    sqlite3_stmt* _stmt = nullptr;
+    sqlite3_stmt* _stmt;
 };
