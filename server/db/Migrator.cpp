@@ -12,6 +12,7 @@ std::vector<Migration> Migrator::all() {
     std::vector<Migration> list{
         migrations::m001Auth(),         migrations::m002CandidateData(), migrations::m003Storage(),
         migrations::m004QuestionBank(), migrations::m005Practice(),      migrations::m006Jobs(),
+        migrations::m007BankRevision(),
     };
     std::sort(list.begin(), list.end(),
               [](const Migration& a, const Migration& b) { return a.number < b.number; });

@@ -27,4 +27,7 @@ struct Procedure {
     std::vector<std::string> parameters;
     bool requiresUser = true;
     std::function<nlohmann::json(ProcedureCall&)> run;
+    // Instead of run, for a procedure that keeps its answers ready: the reply as JSON text, sent
+    // as it is (200).
+    std::function<std::string(ProcedureCall&)> runText = nullptr;
 };

@@ -47,8 +47,9 @@ void sendWritten(const httplib::Request& req, httplib::Response& res, int minima
         res.status = minimalStatus;
 }
 
-json callProcedure(const ProcedureServices& services, const ProcedureRegistry& procedures,
-                   const std::string& name, const Caller& caller, const json& body) {
+// The procedure that `name` and the body's parameter names call, once the caller may call it.
+const Procedure& procedureFor(const ProcedureRegistry& procedures, const std::string& name,
+                              const Caller& caller, const json& body) {
     const Procedure* procedure = procedures.find(name);
     std::string signature;
     if (procedure)
@@ -66,8 +67,7 @@ json callProcedure(const ProcedureServices& services, const ProcedureRegistry& p
                              procedure ? json("Parameters: " + signature) : json(nullptr));
     if (procedure->requiresUser && caller.anonymous)
         throw ApiError::accessDenied(true, "permission denied for function " + name);
-    ProcedureCall call{services, caller, body};
-    return procedure->run(call);
+    return *procedure;
 }
 } // namespace
 
@@ -79,7 +79,14 @@ void registerRestRoutes(httplib::Server& server, RestService& rest, const Proced
                     const json body = http::parseBody(req, Service::Rest);
                     if (!body.is_object())
                         throw ApiError::rest(400, "PGRST102", "Empty or invalid json");
-                    const json result = callProcedure(services, procedures, req.matches[1], caller, body);
+                    const Procedure& procedure = procedureFor(procedures, req.matches[1], caller, body);
+                    ProcedureCall call{services, caller, body};
+                    if (procedure.runText) {
+                        res.status = 200;
+                        res.set_content(procedure.runText(call), "application/json; charset=utf-8");
+                        return;
+                    }
+                    const json result = procedure.run(call);
                     if (result.is_discarded())
                         res.status = 204;
                     else

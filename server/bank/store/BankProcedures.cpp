@@ -1,7 +1,6 @@
+#include "bank/store/BankCache.h"
 #include "bank/store/MyModelAnswer.h"
-#include "bank/store/QuestionCatalogue.h"
 #include "bank/store/QuestionDetail.h"
-#include "bank/store/QuestionList.h"
 #include "core/ApiError.h"
 #include "db/Database.h"
 #include "rest/Params.h"
@@ -10,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using nlohmann::json;
 using namespace panelwise::bank;
@@ -36,18 +36,12 @@ std::optional<int> optionalInteger(const json& params, const char* name) {
     throw ApiError::rest(400, "22023", std::string("invalid value for parameter ") + name);
 }
 
-json questionCatalogue(ProcedureCall& call) {
-    return QuestionCatalogue::run(call.db, params::optionalText(call.params, "p_pathway"),
-                                  params::optionalText(call.params, "p_specialty"), call.caller.userId);
-}
-
-json listQuestions(ProcedureCall& call) {
-    const QuestionFilter filter{.pathway = params::optionalText(call.params, "p_pathway"),
-                                .category = optionalInteger(call.params, "p_category"),
-                                .specialty = params::optionalText(call.params, "p_specialty"),
-                                .subcategory = params::optionalText(call.params, "p_subcategory"),
-                                .format = params::optionalText(call.params, "p_format")};
-    return QuestionList::run(call.db, filter);
+QuestionFilter listFilter(const json& params) {
+    return {.pathway = params::optionalText(params, "p_pathway"),
+            .category = optionalInteger(params, "p_category"),
+            .specialty = params::optionalText(params, "p_specialty"),
+            .subcategory = params::optionalText(params, "p_subcategory"),
+            .format = params::optionalText(params, "p_format")};
 }
 
 // An absent identifier names no question: the reply is the same as for an unknown one.
@@ -64,10 +58,18 @@ json myModelAnswer(ProcedureCall& call) {
 } // namespace
 
 void procedures::addBankProcedures(ProcedureRegistry& registry) {
-    registry.add("question_catalogue", {{"p_pathway", "p_specialty"}, true, questionCatalogue});
+    // The catalogue and the lists are the bank screen's every request: kept ready, see BankCache.
+    const auto cache = std::make_shared<BankCache>();
+    registry.add("question_catalogue",
+                 {.parameters = {"p_pathway", "p_specialty"}, .runText = [cache](ProcedureCall& call) {
+                      return cache->catalogue(call.db, params::optionalText(call.params, "p_pathway"),
+                                              params::optionalText(call.params, "p_specialty"),
+                                              call.caller.userId);
+                  }});
     registry.add(
         "list_questions",
-        {{"p_pathway", "p_category", "p_specialty", "p_subcategory", "p_format"}, true, listQuestions});
+        {.parameters = {"p_pathway", "p_category", "p_specialty", "p_subcategory", "p_format"},
+         .runText = [cache](ProcedureCall& call) { return cache->list(call.db, listFilter(call.params)); }});
     registry.add("question_detail", {{"p_id"}, true, questionDetail});
     registry.add("my_model_answer", {{"p_question"}, true, myModelAnswer});
 }

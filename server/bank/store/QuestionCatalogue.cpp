@@ -22,7 +22,6 @@ SqlValue optional(const std::optional<std::string>& value) {
 struct Counts {
     std::map<std::string, std::int64_t> published; // by category id and by topic id
     std::map<std::string, std::int64_t> inReview;  // by category id
-    std::map<std::string, std::int64_t> personal;  // by category id
 };
 
 std::int64_t countOf(const std::map<std::string, std::int64_t>& counts, const std::string& key) {
@@ -51,8 +50,7 @@ const std::string topicsSql = "SELECT t.id, t.category_id, t.code, t.name FROM i
                               "JOIN interview_categories c ON c.id = t.category_id WHERE c.active = 1" +
                               pathwayFilter + "ORDER BY t.sort_order";
 
-Counts readCounts(Database& db, const SqlValue& pathway, const SqlValue& specialty,
-                  const std::string& userId) {
+Counts readCounts(Database& db, const SqlValue& pathway, const SqlValue& specialty) {
     Counts counts;
     for (const SqlRow& row : db.query(questionCountsSql, {pathway, specialty})) {
         const std::int64_t count = intOf(row[3]);
@@ -64,9 +62,6 @@ Counts readCounts(Database& db, const SqlValue& pathway, const SqlValue& special
         if (!isNull(row[1])) {
             counts.published[textOf(row[1])] += count;
         }
-    }
-    for (const SqlRow& row : db.query(personalCountsSql, {userId})) {
-        counts.personal[textOf(row[0])] = intOf(row[1]);
     }
     return counts;
 }
@@ -83,27 +78,49 @@ std::map<std::string, json> readTopics(Database& db, const SqlValue& pathway, co
 
 } // namespace
 
-json QuestionCatalogue::run(Database& db, const std::optional<std::string>& pathway,
-                            const std::optional<std::string>& specialty, const std::string& userId) {
+std::vector<QuestionCatalogue::Category>
+QuestionCatalogue::categories(Database& db, const std::optional<std::string>& pathway,
+                              const std::optional<std::string>& specialty) {
     const SqlValue pathwayValue = optional(pathway);
     const auto lock = db.lock(); // one consistent state across the queries
-    const Counts counts = readCounts(db, pathwayValue, optional(specialty), userId);
+    const Counts counts = readCounts(db, pathwayValue, optional(specialty));
     const std::map<std::string, json> topics = readTopics(db, pathwayValue, counts);
-    json categories = json::array();
+    std::vector<Category> categories;
     for (const SqlRow& row : db.query(categoriesSql, {pathwayValue})) {
         const std::string id = textOf(row[0]);
         const auto found = topics.find(id);
-        categories.push_back({{"number", intOf(row[1])},
-                              {"code", textOf(row[2])},
-                              {"name", textOf(row[3])},
-                              {"emphasis", intOf(row[4])},
-                              {"expectation", textOf(row[5])},
-                              {"published", countOf(counts.published, id)},
-                              {"in_review", countOf(counts.inReview, id)},
-                              {"personal", countOf(counts.personal, id)},
-                              {"subcategories", found == topics.end() ? json::array() : found->second}});
+        categories.push_back({id,
+                              {{"number", intOf(row[1])},
+                               {"code", textOf(row[2])},
+                               {"name", textOf(row[3])},
+                               {"emphasis", intOf(row[4])},
+                               {"expectation", textOf(row[5])},
+                               {"published", countOf(counts.published, id)},
+                               {"in_review", countOf(counts.inReview, id)},
+                               {"subcategories", found == topics.end() ? json::array() : found->second}}});
     }
     return categories;
+}
+
+std::map<std::string, std::int64_t> QuestionCatalogue::personalCounts(Database& db,
+                                                                      const std::string& userId) {
+    std::map<std::string, std::int64_t> counts;
+    for (const SqlRow& row : db.query(personalCountsSql, {userId})) {
+        counts[textOf(row[0])] = intOf(row[1]);
+    }
+    return counts;
+}
+
+json QuestionCatalogue::run(Database& db, const std::optional<std::string>& pathway,
+                            const std::optional<std::string>& specialty, const std::string& userId) {
+    const auto lock = db.lock();
+    const std::map<std::string, std::int64_t> personal = personalCounts(db, userId);
+    json out = json::array();
+    for (Category& category : categories(db, pathway, specialty)) {
+        category.fields["personal"] = countOf(personal, category.id);
+        out.push_back(std::move(category.fields));
+    }
+    return out;
 }
 
 } // namespace panelwise::bank

@@ -9,4 +9,5 @@ Migration m003Storage();
 Migration m004QuestionBank();
 Migration m005Practice();
 Migration m006Jobs();
+Migration m007BankRevision();
 } // namespace migrations
