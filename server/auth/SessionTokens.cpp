@@ -63,6 +63,27 @@ std::string SessionTokens::accessToken(const json& user, const std::string& sess
                           {"is_anonymous", false}});
 }
 
+std::optional<SessionTokens::Claims> SessionTokens::verifiedClaims(const std::string& token) const {
+    {
+        const std::lock_guard guard(_verifiedMutex);
+        const auto found = _verified.find(token);
+        if (found != _verified.end())
+            return found->second;
+    }
+    // Not const: a missing claim reads as null instead of failing.
+    auto claims = _jwt.verify(token);
+    if (!claims || !(*claims)["sub"].is_string() || !(*claims)["session_id"].is_string() ||
+        !(*claims)["exp"].is_number_integer() || claims->value("role", "") != "authenticated")
+        return std::nullopt;
+    Claims verified{(*claims)["sub"], (*claims)["session_id"], (*claims)["exp"].get<std::int64_t>()};
+    const std::lock_guard guard(_verifiedMutex);
+    // Bounded: a flood of distinct valid tokens starts the memory again instead of growing it.
+    if (_verified.size() >= kVerifiedTokens)
+        _verified.clear();
+    _verified.emplace(token, verified);
+    return verified;
+}
+
 TokenCheck SessionTokens::check(const std::string& header) const {
     TokenCheck result;
     if (header.empty())
@@ -77,18 +98,17 @@ TokenCheck SessionTokens::check(const std::string& header) const {
         result.status = TokenCheck::Status::Anonymous;
         return result;
     }
-    const auto claims = _jwt.verify(token);
-    if (!claims || !(*claims)["sub"].is_string() || !(*claims)["session_id"].is_string() ||
-        !(*claims)["exp"].is_number_integer() || claims->value("role", "") != "authenticated") {
+    const std::optional<Claims> claims = verifiedClaims(token);
+    if (!claims) {
         result.status = TokenCheck::Status::Invalid;
         return result;
     }
-    if ((*claims)["exp"].get<std::int64_t>() <= _clock.nowSeconds()) {
+    if (claims->expiresAt <= _clock.nowSeconds()) {
         result.status = TokenCheck::Status::Expired;
         return result;
     }
-    const std::string userId = (*claims)["sub"];
-    const std::string sessionId = (*claims)["session_id"];
+    const std::string& userId = claims->userId;
+    const std::string& sessionId = claims->sessionId;
     const auto rows = _db.query(
         "SELECT u.email FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.id = ? AND s.user_id = ?",
         {sessionId, userId});

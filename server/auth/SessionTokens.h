@@ -1,8 +1,13 @@
 #pragma once
 #include "auth/TokenCheck.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <unordered_map>
 
 class Clock;
 class Database;
@@ -27,7 +32,18 @@ class SessionTokens {
     std::string refreshTokenHash(const std::string& refreshToken) const;
     TokenCheck check(const std::string& authorizationHeader) const;
 
+    // How many verified access tokens are remembered (see check).
+    static constexpr std::size_t kVerifiedTokens = 1024;
+
   private:
+    // What check needs of a token whose signature and claims have been verified.
+    struct Claims {
+        std::string userId;
+        std::string sessionId;
+        std::int64_t expiresAt = 0;
+    };
+    std::optional<Claims> verifiedClaims(const std::string& token) const;
+
     std::string accessToken(const nlohmann::json& user, const std::string& sessionId,
                             std::int64_t issuedAt) const;
 
@@ -37,4 +53,8 @@ class SessionTokens {
     const SecretMac& _mac;
     std::string _issuer;
     std::string _anonKey;
+    // A token's signature and claims never change, so each is verified once; its expiry and its
+    // session are still checked on every use, so sign-out ends it at once.
+    mutable std::mutex _verifiedMutex;
+    mutable std::unordered_map<std::string, Claims> _verified;
 };

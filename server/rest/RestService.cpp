@@ -197,11 +197,15 @@ std::vector<json> RestService::fetch(const TableSpec& table, const std::vector<s
         params.emplace_back(std::int64_t{limit.value_or(-1)});
         params.emplace_back(std::int64_t{offset});
     }
+    std::vector<const ColumnSpec*> specs;
+    specs.reserve(columns.size());
+    for (const std::string& name : columns)
+        specs.push_back(table.column(name));
     std::vector<json> rows;
     for (const SqlRow& r : _db.query(sql, params)) {
         json row = json::object();
         for (std::size_t i = 0; i < columns.size(); ++i)
-            row[columns[i]] = cellJson(*table.column(columns[i]), r[i]);
+            row[columns[i]] = cellJson(*specs[i], r[i]);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -291,7 +295,8 @@ json RestService::select(const Caller& caller, const TableSpec& table, const Que
             continue;
         if (anyInner && skipped++ < query.offset)
             continue;
-        for (auto it = row.begin(); it != row.end();) {
+        // Keys fetched only to join embeds are not shown.
+        for (auto it = row.begin(); fetched.size() > shown.size() && it != row.end();) {
             const bool embedKey = std::any_of(query.select.embeds.begin(), query.select.embeds.end(),
                                               [&](const EmbedSpec& e) { return e.table == it.key(); });
             if (!embedKey && std::find(shown.begin(), shown.end(), it.key()) == shown.end())

@@ -311,3 +311,31 @@ TEST_F(RestTest, ArrayInsertIsAllOrNothing) {
     EXPECT_EQ(reply.body["code"], "23514");
     EXPECT_EQ(api.get("/rest/v1/candidate_usps", alice.accessToken).body, json::array());
 }
+
+// The server remembers tokens it has verified; a remembered token still ends with its session
+// and at its expiry, on the very next request.
+TEST_F(RestTest, AUsedTokenIsRefusedAsSoonAsItsSessionEndsOrItExpires) {
+    struct Case {
+        const char* what;
+        std::function<void(const TestUser&)> end;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"sign-out",
+         [&](const TestUser& user) {
+             EXPECT_EQ(api.post("/auth/v1/logout?scope=local", json(), user.accessToken).status, 204);
+         },
+         "PGRST301"},
+        {"expiry", [&](const TestUser&) { api.advanceClock(3601); }, "PGRST303"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestUser user = api.signUp();
+        addUsp(user, "Led the sepsis audit");
+        ASSERT_EQ(api.get("/rest/v1/candidate_usps?select=statement", user.accessToken).status, 200);
+        c.end(user);
+        const Reply reply = api.get("/rest/v1/candidate_usps?select=statement", user.accessToken);
+        EXPECT_EQ(reply.status, 401) << reply.raw;
+        EXPECT_EQ(reply.body["code"], c.code) << reply.raw;
+    }
+}
