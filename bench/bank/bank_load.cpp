@@ -1,8 +1,15 @@
 // bank_load [requests-per-client] [clients]: latency of question_catalogue and list_questions on the
 // real panelwise-server, over loopback, with concurrent clients each on its own keep-alive
 // connection. Bounded by the request count; reports p50/p95/p99/max per procedure.
+//
+// Beside each, in the same run, its floors: the same reply from the smallest handler of the same
+// HTTP library (FloorServer) with the same clients, which is the loopback round trip, and one
+// SQLite point read on the server's own database file.
+#include "FloorServer.h"
 #include "LatencySample.h"
 #include "support/ServerProcess.h"
+
+#include <sqlite3.h>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -10,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -94,6 +102,34 @@ RunResult run(const std::string& baseUrl, const std::string& token, const std::s
     return result;
 }
 
+// Reads one question by its key, again and again, through a statement prepared once: the least a
+// request that reads the bank could cost the database.
+LatencySample pointReads(const std::filesystem::path& database, int reads) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open " + database.string());
+    std::vector<std::string> ids;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT id FROM interview_questions", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_prepare_v2(db, "SELECT code, status FROM interview_questions WHERE id = ?", -1, &stmt, nullptr);
+    LatencySample sample;
+    for (int i = 0; i < reads && !ids.empty(); ++i) {
+        const std::string& id = ids[static_cast<std::size_t>(i) % ids.size()];
+        const auto before = Clock::now();
+        sqlite3_bind_text(stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+        if (sqlite3_step(stmt) != SQLITE_ROW)
+            throw std::runtime_error("a point read found nothing");
+        sqlite3_reset(stmt);
+        sample.add(Clock::now() - before);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return sample;
+}
+
 int argument(int argc, char** argv, int index, int fallback) {
     return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
 }
@@ -118,7 +154,22 @@ int main(int argc, char** argv) {
             const RunResult result = run(server.baseUrl(), token, name, params, clients, requests);
             result.sample.print(std::cout, name, clients, result.wall, result.errors);
             errors += result.errors;
+            // The floor answers a reply of the same size, without looking at the request.
+            httplib::Client probe(server.baseUrl());
+            const auto sample = probe.Post(std::string("/rest/v1/rpc/") + name, headers(token),
+                                           params(0).dump(), "application/json");
+            if (!sample || sample->status != 200)
+                throw std::runtime_error(std::string(name) + " failed");
+            const FloorServer floor(std::string("/rest/v1/rpc/") + name, sample->body);
+            const RunResult bare = run(floor.baseUrl(), token, name, params, clients, requests);
+            bare.sample.print(std::cout, "  floor (httplib)", clients, bare.wall, bare.errors);
+            std::cout << "  p95 " << std::fixed << std::setprecision(2)
+                      << result.sample.percentileMs(95) / bare.sample.percentileMs(95)
+                      << "x the floor's, goal 1 ms; " << sample->body.size() << "-byte reply\n";
         }
+        const LatencySample reads = pointReads(server.dataDir() / "panelwise.db", 20000);
+        std::cout << "SQLite point read (one connection, prepared once): p50 " << std::setprecision(1)
+                  << reads.percentileMs(50) * 1000 << " us  p95 " << reads.percentileMs(95) * 1000 << " us\n";
         return errors == 0 ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "bank_load: " << error.what() << "\n";
