@@ -17,11 +17,11 @@
 #include <thread>
 
 using nlohmann::json;
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-double ms(Clock::duration d) {
+double ms(SteadyClock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
@@ -71,12 +71,12 @@ void assessorFigures() {
     std::vector<double> throughSeam;
     // Alternated, so that both see the same load of the machine.
     for (int i = 0; i < 2000; ++i) {
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const auto a = assessor.assess(question, answer);
-        samples.push_back(ms(Clock::now() - start));
-        const auto seamStart = Clock::now();
+        samples.push_back(ms(SteadyClock::now() - start));
+        const auto seamStart = SteadyClock::now();
         const auto b = seam.assess(question, answer);
-        throughSeam.push_back(ms(Clock::now() - seamStart));
+        throughSeam.push_back(ms(SteadyClock::now() - seamStart));
         if (a.method.empty() || b.score != a.score)
             std::abort();
     }
@@ -107,13 +107,13 @@ std::vector<double> sitMock(const ServerProcess& server, const TestUser& user,
     std::vector<double> samples;
     for (int turn = 0; turn < 40; ++turn) {
         const std::string id = current["interview_question_id"];
-        const auto start = Clock::now();
+        const auto start = SteadyClock::now();
         const auto reply = client.Post(
             "/functions/v1/practice-turn", headers,
             json{{"interview_question_id", id}, {"answer_text", answer}, {"client_ref", "bench-" + id}}
                 .dump(),
             "application/json");
-        samples.push_back(ms(Clock::now() - start));
+        samples.push_back(ms(SteadyClock::now() - start));
         if (!reply || reply->status != 200)
             throw std::runtime_error("practice-turn failed: " +
                                      (reply ? reply->body : std::string("no reply")));
@@ -150,7 +150,7 @@ void serverFigures() {
     std::vector<double> all;
     std::mutex guard;
     std::vector<std::thread> threads;
-    const auto start = Clock::now();
+    const auto start = SteadyClock::now();
     for (int i = 0; i < kCandidates; ++i)
         threads.emplace_back([&, i] {
             const auto samples = sitMock(server, users[static_cast<std::size_t>(i)],
@@ -160,13 +160,13 @@ void serverFigures() {
         });
     for (auto& t : threads)
         t.join();
-    const double together = ms(Clock::now() - start);
+    const double together = ms(SteadyClock::now() - start);
     printPercentiles("practice-turn, 4 candidates sitting mocks", all);
     std::printf("%-44s %8.1f ms\n", "4 full mocks at once, wall time", together);
 
-    const auto alone = Clock::now();
+    const auto alone = SteadyClock::now();
     sitMock(server, users.back(), "00000000-0000-4000-8000-000000000009");
-    std::printf("%-44s %8.1f ms\n", "one full mock, start to report", ms(Clock::now() - alone));
+    std::printf("%-44s %8.1f ms\n", "one full mock, start to report", ms(SteadyClock::now() - alone));
 }
 
 } // namespace

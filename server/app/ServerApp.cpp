@@ -117,7 +117,10 @@ std::string modelKey(const ServerOptions& options) {
         return key;
     }
     const char* env = std::getenv("PANELWISE_LLM_KEY");
-    return env ? env : "";
+    const std::string key = env ? env : "";
+    // Not handed on to the programs the server runs (the DOC converter).
+    ::unsetenv("PANELWISE_LLM_KEY");
+    return key;
 }
 
 bool loopbackUrl(const std::string& url) {

@@ -1,5 +1,6 @@
 #include "writer/ModelClient.h"
 
+#include <algorithm>
 #include <httplib.h>
 #include <thread>
 
@@ -12,6 +13,8 @@ namespace {
 // Long enough for a short queue at the service to clear, short enough to leave the call time.
 constexpr std::chrono::milliseconds kFirstBackOff{250};
 constexpr const char* kAnthropicVersion = "2023-06-01";
+// Above what many models accept in one reply; a task that would need more is told to stop there.
+constexpr int kMaxReplyTokens = 8192;
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -50,6 +53,7 @@ ModelClient::ModelClient(ModelSettings settings, ModelUsage& usage)
 std::string ModelClient::requestBody(const std::string& system, const std::string& user,
                                      int maxTokens) const {
     json body;
+    maxTokens = std::min(maxTokens, kMaxReplyTokens);
     if (_settings.api == ModelSettings::Api::Messages) {
         body = {{"model", _settings.model},
                 {"max_tokens", maxTokens},

@@ -246,3 +246,70 @@ TEST_F(ChatModelTest, UspsOfTheModelAreStoredAndAnInventedAreaFallsBackToTheRule
     EXPECT_EQ(firstValue(database, "SELECT evidence FROM candidate_usps WHERE user_id = '" + user.id + "'"),
               audit);
 }
+
+// The model judges each criterion; its judgement must quote a confirmed item, and its questions
+// carry one of the three tags.
+std::string judgeAll(const std::string& status, const char* tag, const std::string& userMessage) {
+    const json task = json::parse(userMessage);
+    json criteria = json::array();
+    for (const json& c : task["criteria"])
+        criteria.push_back(
+            {{"index", c["index"]}, {"status", status}, {"item", status == "not_met" ? json() : json(0)}});
+    return json{
+        {"criteria", criteria},
+        {"questions", {{{"tag", tag}, {"text", "How would you run the sepsis audit programme here?"}}}}}
+        .dump();
+}
+
+TEST_F(ChatModelTest, JobAnalysisOfTheModelIsStoredAndAnUnknownTagFallsBackToTheRules) {
+    const std::string audit = "Led a regional audit of sepsis antibiotic timing";
+    ASSERT_EQ(api.rpc("confirm_profile",
+                      {{"p_sections", {{"audit_qi", {{{"id", "a1"}, {"text", audit}, {"verified", true}}}}}}},
+                      user.accessToken)
+                  .status,
+              200);
+    const Reply created =
+        api.post("/rest/v1/candidate_job_applications",
+                 {{"user_id", user.id},
+                  {"job_title", "Consultant in Acute Medicine"},
+                  {"employer", "Northshire Hospitals NHS Trust"},
+                  {"pathway_code", "substantive_consultant"},
+                  {"specialty_code", nullptr}},
+                 user.accessToken,
+                 {{"Prefer", "return=representation"}, {"Accept", "application/vnd.pgrst.object+json"}});
+    ASSERT_EQ(created.status, 201) << created.raw;
+    const std::string job = created.body["id"];
+    const Reply pasted =
+        api.rpc("set_job_document",
+                {{"p_application", job},
+                 {"p_kind", "person_specification"},
+                 {"p_pasted_text", "Person Specification\nEssential\n- Experience of clinical audit\n"
+                                   "- MRCP or equivalent\nDesirable\n- Teaching experience\n"}},
+                user.accessToken);
+    ASSERT_EQ(pasted.status, 200) << pasted.raw;
+
+    fake().script(
+        {FakeModelService::Reply([](const std::string& m) { return judgeAll("met", "trivia", m); })});
+    const Reply ruled = api.fn("job-analyse", {{"application_id", job}}, user.accessToken);
+    ASSERT_EQ(ruled.status, 200) << ruled.raw;
+    EXPECT_EQ(ruled.body["method"], "rule_based");
+    const json task =
+        json::parse(json::parse(fake().requests().at(0).body)["messages"][1]["content"].get<std::string>());
+    EXPECT_EQ(task["criteria"].size(), 3u);
+    EXPECT_EQ(task["profile_items"].size(), 1u);
+
+    fake().script({FakeModelService::Reply(
+        [](const std::string& m) { return judgeAll("met", "person_specification", m); })});
+    const Reply written = api.fn("job-analyse", {{"application_id", job}}, user.accessToken);
+    ASSERT_EQ(written.status, 200) << written.raw;
+    EXPECT_EQ(written.body["method"], "language_model");
+    EXPECT_EQ(written.body["essential_total"], 2);
+    EXPECT_EQ(written.body["essential_met"], 2);
+    EXPECT_EQ(written.body["desirable_met"], 1);
+    EXPECT_EQ(written.body["questions"], 1);
+    const std::string database = (server().dataDir() / "panelwise.db").string();
+    const json analysis = json::parse(
+        firstValue(database, "SELECT analysis FROM candidate_job_applications WHERE id = '" + job + "'"));
+    EXPECT_EQ(analysis["method"], "language_model");
+    EXPECT_EQ(analysis["strengths"][0]["evidence"], audit);
+}
