@@ -40,7 +40,8 @@ class MessagesModelTest : public ModelServerTest<MessagesModelTest> {
 
     static FakeModelService::Reply says(const json& text) { return {200, text.dump()}; }
 
-    // A CV whose head names and reaches the candidate; the rest are items of three sections.
+    // A CV whose head names and reaches the candidate; the rest are items of four sections, one
+    // of them naming the candidate among its authors.
     std::string uploadCv() {
         identify("Okafor");
         identify("Amara");
@@ -50,7 +51,8 @@ class MessagesModelTest : public ModelServerTest<MessagesModelTest> {
             {"Dr Amara Okafor MBChB MRCS", "amara.okafor@example.com  07700 900123", "Qualifications",
              "MBChB, University of Leeds, 2015", "Audit and quality improvement",
              "Led a regional audit of sepsis antibiotic timing, 2022", "Teaching",
-             "Weekly bedside teaching for final-year medical students"});
+             "Weekly bedside teaching for final-year medical students", "Publications",
+             "Okafor A, Reid J. Antibiotic timing in sepsis. BMJ Open 2021"});
         const std::string path = user.id + "/cv.pdf";
         const Reply uploaded = api.postRaw("/storage/v1/object/cv-documents/" + path, pdf, "application/pdf",
                                            user.accessToken, {{"x-upsert", "false"}});
@@ -150,7 +152,7 @@ TEST_F(MessagesModelTest, SectionsOfTheModelAreKeptAndAnInventedSectionLeavesThe
     const json task =
         json::parse(json::parse(fake().requests()[0].body)["messages"][0]["content"].get<std::string>());
     EXPECT_EQ(task["sections"].size(), 18u);
-    EXPECT_EQ(task["items"].size(), 3u) << task.dump();
+    EXPECT_EQ(task["items"].size(), 4u) << task.dump();
 
     // A good reply: the audit goes where the model put it.
     fake().script(
