@@ -30,6 +30,7 @@ class Database {
     std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(_mutex); }
     // The lock only if no other thread holds it: lets a check see that slow work runs unlocked.
     std::unique_lock<std::recursive_mutex> tryLock() { return std::unique_lock(_mutex, std::try_to_lock); }
+    // Only while holding lock(): the connection has no mutex of its own.
     sqlite3* handle() { return _db; }
 
     void exec(const std::string& sql);
