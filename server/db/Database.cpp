@@ -7,8 +7,7 @@
 
 Database::Database(const std::string& path) {
     // Every use holds _mutex, so SQLite's own per-call mutex would only be taken uncontended.
-    if (sqlite3_open_v2(path.c_str(), &_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
         sqlite3_close(_db);
