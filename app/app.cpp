@@ -33,6 +33,7 @@
 #include <QPixmapCache>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -91,13 +92,14 @@ class LogoWait final : public QObject {
 QCoro::Task<void> decodeOpeningLogo(Clock& clock, std::function<QImage()> decode) {
     const QString path = BrandLogo::resourcePath(BrandLogo::Asset::Full);
     if (!decode)
-        decode = [path] { return QImage(path); };
+        decode = [] { return BrandLogo::decode(BrandLogo::Asset::Full); };
     auto wait = std::make_shared<LogoWait>();
     auto watcher = std::make_shared<QFutureWatcher<QImage>>();
     QObject::connect(watcher.get(), &QFutureWatcherBase::finished, wait.get(), [wait, watcher, path] {
-        const QImage image = watcher->result();
+        // Taken rather than copied, so the pixmap is made from the decoded pixels in place.
+        QImage image = watcher->future().takeResult();
         if (!image.isNull())
-            QPixmapCache::insert(path, QPixmap::fromImage(image));
+            QPixmapCache::insert(path, QPixmap::fromImage(std::move(image)));
         wait->finish();
     });
     TimerHandle timeout = clock.after(std::chrono::seconds(1), [wait] { wait->finish(); });
@@ -105,6 +107,43 @@ QCoro::Task<void> decodeOpeningLogo(Clock& clock, std::function<QImage()> decode
     if (!wait->done)
         co_await qCoro(wait.get(), &LogoWait::finished);
     timeout.cancel();
+}
+
+namespace {
+// Completes once the frame that painted `page` has gone out, or when `clock` passes one second: a
+// window that is never shown (or a page replaced before it was painted) must not hold start-up.
+class PaintWait final : public QObject {
+    Q_OBJECT
+  public:
+    bool done = false;
+    void finish() {
+        if (done)
+            return;
+        done = true;
+        Q_EMIT finished();
+    }
+
+  Q_SIGNALS:
+    void finished();
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        // The page paints before its children; the next turn comes after the whole frame.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &PaintWait::finish);
+        return false;
+    }
+};
+} // namespace
+
+QCoro::Task<void> firstPaint(QWidget* page, Clock& clock) {
+    if (!page)
+        co_return;
+    auto wait = std::make_shared<PaintWait>();
+    page->installEventFilter(wait.get());
+    TimerHandle limit = clock.after(std::chrono::seconds(1), [wait] { wait->finish(); });
+    co_await qCoro(wait.get(), &PaintWait::finished);
+    limit.cancel();
 }
 
 PanelwiseApp::PanelwiseApp(const platform::PluginRegistry& plugins, QStringList arguments, QWidget* parent,
@@ -138,25 +177,35 @@ QCoro::Task<void> PanelwiseApp::start() {
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
-    // The client and the logo start together; nothing else runs until both are done.
-    auto logo = decodeOpeningLogo(*m_clock);
-    if (client) {
-        try {
-            co_await client->initialize();
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = tr("Unknown error");
-        }
+    co_await decodeOpeningLogo(*m_clock);
+    if (!self)
+        co_return;
+    if (!client) {
+        showStartupFailure(failure);
+        co_return;
     }
-    co_await std::move(logo);
+    mount();
+
+    // The stored session is read once the splash is on screen: reading it may open the keyring,
+    // which need not delay the first frame. Until then the gate stays loading, so the splash holds.
+    QWidget* splash = m_router->currentPage();
+    co_await firstPaint(splash, *m_clock);
+    if (!self)
+        co_return;
+    try {
+        co_await client->initialize();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = tr("Unknown error");
+    }
     if (!self)
         co_return;
     if (!failure.isEmpty()) {
         showStartupFailure(failure);
         co_return;
     }
-    mount();
+    sessionKnown(*client);
 }
 
 void PanelwiseApp::mount() {
@@ -165,20 +214,21 @@ void PanelwiseApp::mount() {
     view->setParent(this);
     layout()->addWidget(view);
     m_router->go(Routes::splash);
-    m_started = true;
+}
 
-    auto client = m_container->read(backendClientProvider);
-    if (!client->sessionPersisted()) {
+void PanelwiseApp::sessionKnown(BackendClient& client) {
+    if (!client.sessionPersisted()) {
         // Said once, when the splash gives way, so it is not hidden behind it.
         auto hold = m_container->read(openingHoldProvider);
         QPointer<PanelwiseApp> self(this);
-        connect(
-            hold.get(), &OpeningHold::changed, this,
-            [self] {
-                if (self)
-                    self->announceMemoryOnlySession();
-            },
-            Qt::SingleShotConnection);
+        auto announce = [self] {
+            if (self)
+                self->announceMemoryOnlySession();
+        };
+        if (hold->holding())
+            connect(hold.get(), &OpeningHold::changed, this, announce, Qt::SingleShotConnection);
+        else
+            announce();
     }
 
     if (platform::AppLinks* links = m_plugins.appLinks) {
@@ -190,6 +240,7 @@ void PanelwiseApp::mount() {
         if (auto launch = links->launchLink())
             openLink(*launch);
     }
+    m_started = true;
     Q_EMIT mounted();
 }
 
@@ -212,10 +263,14 @@ QCoro::Task<void> PanelwiseApp::openLink(QString link) {
 }
 
 void PanelwiseApp::showStartupFailure(const QString& reason) {
+    // A client that fails once the splash is up takes the splash's place.
+    if (m_router && m_router->view())
+        m_router->view()->hide();
     auto* page = new StartupFailurePage(reason, this);
     layout()->addWidget(page);
-    m_started = true;
-    Q_EMIT mounted();
+    const bool wasStarted = std::exchange(m_started, true);
+    if (!wasStarted)
+        Q_EMIT mounted();
 }
 
 #include "app.moc"

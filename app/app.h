@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class BackendClient;
 class Clock;
 class Router;
 class StallMonitor;
@@ -24,6 +25,9 @@ extern const Provider<Router> routerProvider;
 // failed or slow decode never stops start-up.
 QCoro::Task<void> decodeOpeningLogo(Clock& clock, std::function<QImage()> decode = {});
 
+// Completes once a frame showing `page` has been painted, or after one second on `clock`.
+QCoro::Task<void> firstPaint(QWidget* page, Clock& clock);
+
 // The root of the module's widgets: runs start-up, then shows whatever the router chooses.
 class PanelwiseApp final : public QWidget {
     Q_OBJECT
@@ -32,11 +36,13 @@ class PanelwiseApp final : public QWidget {
                  std::unique_ptr<Clock> clock = nullptr);
     ~PanelwiseApp() override;
 
-    // Start-up: locale, then the backend client and the logo together, then the router.
+    // Start-up: locale and the logo, then the router on the splash; once that is painted, the
+    // backend client restores the stored session and the gate decides the first page.
     QCoro::Task<void> start();
     Container& container() { return *m_container; }
     Router* router() const { return m_router; }
-    // True once start-up has mounted the router or shown why it could not.
+    // True once start-up has finished: the router is mounted and the stored session read, or the
+    // reason start-up failed is shown.
     bool started() const { return m_started; }
 
   Q_SIGNALS:
@@ -44,6 +50,7 @@ class PanelwiseApp final : public QWidget {
 
   private:
     void mount();
+    void sessionKnown(BackendClient& client);
     void showStartupFailure(const QString& reason);
     void announceMemoryOnlySession();
     QCoro::Task<void> openLink(QString link);

@@ -11,6 +11,10 @@
 #include <QTimer>
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 int failWith(const QString& reason) {
@@ -24,6 +28,12 @@ int failWith(const QString& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Large blocks (decoded images, page snapshots) always come from their own mappings, so
+    // that freeing one gives the memory back. Left to itself the allocator raises this limit
+    // after the first such block is freed and keeps every later one in the heap for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     const host::WindowsSession windowsSession;
 
     QApplication app(argc, argv);

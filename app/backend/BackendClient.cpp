@@ -289,6 +289,10 @@ const BackendSettings& BackendClient::settings() const {
     return d->settings;
 }
 
+bool BackendClient::sessionRestored() const {
+    return d->initialized && !d->initialising;
+}
+
 bool BackendClient::sessionPersisted() const {
     return d->keepsSecrets();
 }

@@ -46,6 +46,8 @@ class BackendClient : public QObject {
     // Restores the stored session (refreshing it when near expiry) and starts the refresh ticker.
     // Throws only when the client cannot work at all.
     QCoro::Task<void> initialize();
+    // True once initialize() has read the stored session, or found none.
+    bool sessionRestored() const;
     // False when the secure store cannot keep secrets: the session then lives in memory only.
     bool sessionPersisted() const;
     // How long one request may take before it fails with TransportError (30 s by default).

@@ -58,14 +58,19 @@ QString QtKeychainSecureStore::defaultFallbackFolder() {
         .filePath(QStringLiteral("local-store"));
 }
 
-QtKeychainSecureStore::QtKeychainSecureStore()
-    : QtKeychainSecureStore(keychainAvailable(), defaultFallbackFolder()) {}
+QtKeychainSecureStore::QtKeychainSecureStore() : fallback_(defaultFallbackFolder()) {}
 
 QtKeychainSecureStore::QtKeychainSecureStore(bool keychainBacked, QString fallbackFolder)
     : keychainBacked_(keychainBacked), fallback_(std::move(fallbackFolder)) {}
 
+bool QtKeychainSecureStore::keychainBacked() const {
+    if (!keychainBacked_)
+        keychainBacked_ = keychainAvailable();
+    return *keychainBacked_;
+}
+
 bool QtKeychainSecureStore::isKeychainBacked() const {
-    return keychainBacked_;
+    return keychainBacked();
 }
 
 FallbackSecureFile& QtKeychainSecureStore::fallbackFor(const QString& key) {
@@ -75,7 +80,7 @@ FallbackSecureFile& QtKeychainSecureStore::fallbackFor(const QString& key) {
 }
 
 QCoro::Task<std::optional<QString>> QtKeychainSecureStore::read(QString key) {
-    if (!keychainBacked_)
+    if (!keychainBacked())
         co_return fallbackFor(key).read(key);
     QKeychain::ReadPasswordJob job(serviceName());
     job.setKey(key);
@@ -88,7 +93,7 @@ QCoro::Task<std::optional<QString>> QtKeychainSecureStore::read(QString key) {
 }
 
 QCoro::Task<void> QtKeychainSecureStore::write(QString key, QString value) {
-    if (!keychainBacked_) {
+    if (!keychainBacked()) {
         fallbackFor(key).write(key, value);
         co_return;
     }
@@ -101,7 +106,7 @@ QCoro::Task<void> QtKeychainSecureStore::write(QString key, QString value) {
 }
 
 QCoro::Task<void> QtKeychainSecureStore::remove(QString key) {
-    if (!keychainBacked_) {
+    if (!keychainBacked()) {
         fallbackFor(key).remove(key);
         co_return;
     }

@@ -3,6 +3,8 @@
 #include "host/plugins/FallbackSecureFile.h"
 #include "platform/SecureStore.h"
 
+#include <optional>
+
 namespace host {
 
 // The secure store over the operating system's keychain (Secret Service or KWallet on Linux,
@@ -16,12 +18,13 @@ class QtKeychainSecureStore : public platform::SecureStore {
   public:
     static QString serviceName() { return QStringLiteral("Panelwise"); }
 
-    // Whether this session offers a keychain. Asked once, at start.
+    // Whether this session offers a keychain. Asked once, on the store's first use: the question
+    // crosses the session bus, which need not delay the window.
     static bool keychainAvailable();
     // The folder of the fallback file inside the user's data folder.
     static QString defaultFallbackFolder();
 
-    // Decides the backing now and keeps the fallback file in the default folder.
+    // Decides the backing on first use and keeps the fallback file in the default folder.
     QtKeychainSecureStore();
     QtKeychainSecureStore(bool keychainBacked, QString fallbackFolder);
 
@@ -34,7 +37,9 @@ class QtKeychainSecureStore : public platform::SecureStore {
     // The fallback file, after refusing a key that must not be kept in the clear.
     FallbackSecureFile& fallbackFor(const QString& key);
 
-    bool keychainBacked_;
+    bool keychainBacked() const;
+
+    mutable std::optional<bool> keychainBacked_;
     FallbackSecureFile fallback_;
 };
 

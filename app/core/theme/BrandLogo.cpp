@@ -1,5 +1,6 @@
 #include "core/theme/BrandLogo.h"
 
+#include <QImageReader>
 #include <QPixmap>
 #include <QPixmapCache>
 
@@ -16,23 +17,38 @@ QString BrandLogo::resourcePath(Asset asset) {
                                 : QStringLiteral(":/assets/brand/logo_header.png");
 }
 
+QImage BrandLogo::decode(Asset asset) {
+    QImageReader reader(resourcePath(asset), QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 void BrandLogo::setLogoWidth(int width) {
     if (width == m_width)
         return;
     m_width = width;
     const QString path = resourcePath(m_asset);
-    QPixmap source;
-    // The start-up decodes the full logo into the cache so the splash never shows a blank frame.
-    if (!QPixmapCache::find(path, &source)) {
-        source.load(path);
-        QPixmapCache::insert(path, source);
-    }
-    if (source.isNull()) {
-        setFixedSize(width, width / 3);
-        return;
-    }
     const qreal ratio = devicePixelRatioF();
-    QPixmap scaled = source.scaledToWidth(qRound(width * ratio), Qt::SmoothTransformation);
+    const int pixels = qRound(width * ratio);
+    // Logos are kept at the sizes shown, never at full size: the full image is several times
+    // larger than any logo on screen and would be held for the rest of the run.
+    const QString key = QStringLiteral("%1@%2").arg(path).arg(pixels);
+    QPixmap scaled;
+    if (!QPixmapCache::find(key, &scaled)) {
+        QPixmap source;
+        // The start-up decodes the full logo into the cache so the splash never shows a blank
+        // frame; the first logo takes it from there.
+        if (QPixmapCache::find(path, &source))
+            QPixmapCache::remove(path);
+        else
+            source = QPixmap::fromImage(decode(m_asset));
+        if (source.isNull()) {
+            setFixedSize(width, width / 3);
+            return;
+        }
+        scaled = source.scaledToWidth(pixels, Qt::SmoothTransformation);
+        QPixmapCache::insert(key, scaled);
+    }
     scaled.setDevicePixelRatio(ratio);
     setPixmap(scaled);
     setFixedSize(width, qRound(scaled.height() / ratio));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 
 // The brand logo at a given width (height follows the image), announced to screen readers as one
@@ -14,6 +15,9 @@ class BrandLogo final : public QLabel {
     void setLogoWidth(int width);
     int logoWidth() const { return m_width; }
     static QString resourcePath(Asset asset);
+    // The asset at full size. Read as the PNG it is: a reader left to guess the format would load
+    // every image plug-in installed (and their libraries) to ask each whether it knows the file.
+    static QImage decode(Asset asset);
 
   private:
     Asset m_asset;

@@ -58,7 +58,10 @@ const Provider<SessionGate> sessionGateProvider{[](Container& c) {
     auto gate = std::make_shared<SessionGate>(gateBackendOver(*client), *identity);
     SessionGate* g = gate.get();
     QObject::connect(client.get(), &BackendClient::authStateChanged, g, [g](AuthEvent) { g->refresh(); });
-    gate->refresh();
+    // Before the stored session has been read the gate cannot tell a signed-in user from a new one:
+    // it stays loading, and the client's first announcement makes it look.
+    if (client->sessionRestored())
+        gate->refresh();
     return gate;
 }};
 
