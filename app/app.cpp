@@ -73,8 +73,8 @@ const Provider<Router> routerProvider{[](Container& c) {
 }};
 
 namespace {
-// Completes when the decode finishes or the clock passes one second, whichever comes first.
-class LogoWait final : public QObject {
+// Completes once, on whichever of its causes comes first.
+class Once : public QObject {
     Q_OBJECT
   public:
     bool done = false;
@@ -87,13 +87,25 @@ class LogoWait final : public QObject {
   Q_SIGNALS:
     void finished();
 };
+
+// Finishes on the turn after the watched page has painted: the page paints before its children,
+// and the next turn comes after the whole frame.
+class PaintWait final : public Once {
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, &Once::finish);
+        return false;
+    }
+};
 } // namespace
 
+// Completes when the decode finishes or the clock passes one second, whichever comes first.
 QCoro::Task<void> decodeOpeningLogo(Clock& clock, std::function<QImage()> decode) {
     const QString path = BrandLogo::resourcePath(BrandLogo::Asset::Full);
     if (!decode)
         decode = [] { return BrandLogo::decode(BrandLogo::Asset::Full); };
-    auto wait = std::make_shared<LogoWait>();
+    auto wait = std::make_shared<Once>();
     auto watcher = std::make_shared<QFutureWatcher<QImage>>();
     QObject::connect(watcher.get(), &QFutureWatcherBase::finished, wait.get(), [wait, watcher, path] {
         // Taken rather than copied, so the pixmap is made from the decoded pixels in place.
@@ -105,44 +117,19 @@ QCoro::Task<void> decodeOpeningLogo(Clock& clock, std::function<QImage()> decode
     TimerHandle timeout = clock.after(std::chrono::seconds(1), [wait] { wait->finish(); });
     watcher->setFuture(QtConcurrent::run(decode));
     if (!wait->done)
-        co_await qCoro(wait.get(), &LogoWait::finished);
+        co_await qCoro(wait.get(), &Once::finished);
     timeout.cancel();
 }
 
-namespace {
 // Completes once the frame that painted `page` has gone out, or when `clock` passes one second: a
 // window that is never shown (or a page replaced before it was painted) must not hold start-up.
-class PaintWait final : public QObject {
-    Q_OBJECT
-  public:
-    bool done = false;
-    void finish() {
-        if (done)
-            return;
-        done = true;
-        Q_EMIT finished();
-    }
-
-  Q_SIGNALS:
-    void finished();
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        // The page paints before its children; the next turn comes after the whole frame.
-        if (event->type() == QEvent::Paint)
-            QTimer::singleShot(0, this, &PaintWait::finish);
-        return false;
-    }
-};
-} // namespace
-
 QCoro::Task<void> firstPaint(QWidget* page, Clock& clock) {
     if (!page)
         co_return;
     auto wait = std::make_shared<PaintWait>();
     page->installEventFilter(wait.get());
     TimerHandle limit = clock.after(std::chrono::seconds(1), [wait] { wait->finish(); });
-    co_await qCoro(wait.get(), &PaintWait::finished);
+    co_await qCoro(wait.get(), &Once::finished);
     limit.cancel();
 }
 

@@ -117,7 +117,7 @@ TEST(ModelServerStartTest, StatsAreNullWithoutAModelAndTheOptionsAreChecked) {
     };
     for (const Case& c : cases) {
         std::string log;
-        EXPECT_GT(exitStatusOfFailedStart(c.args, log), 0) << c.says;
+        EXPECT_GT(ServerProcess::exitStatusOfFailedStart(c.args, log), 0) << c.says;
         EXPECT_NE(log.find(c.says), std::string::npos) << log;
         EXPECT_EQ(log.find("secret-open-key"), std::string::npos) << log;
     }
