@@ -88,8 +88,8 @@ TEST_F(ChatModelTest, AssessmentOfTheModelIsUsedAsGivenAndTheRequestHasTheChatSh
     EXPECT_EQ(keys,
               (std::vector<std::string>{"answer", "expected_elements", "format", "framework", "question"}));
     // What was stored is what was sent.
-    EXPECT_EQ(firstValue((server().dataDir() / "panelwise.db").string(),
-                         "SELECT method FROM interview_assessments ORDER BY created_at DESC LIMIT 1"),
+    EXPECT_EQ(firstSqlValue((server().dataDir() / "panelwise.db").string(),
+                            "SELECT method FROM interview_assessments ORDER BY created_at DESC LIMIT 1"),
               "language_model");
 }
 
@@ -241,10 +241,12 @@ TEST_F(ChatModelTest, UspsOfTheModelAreStoredAndAnInventedAreaFallsBackToTheRule
     ASSERT_EQ(written.status, 200) << written.raw;
     EXPECT_EQ(written.body["method"], "language_model");
     EXPECT_EQ(written.body["suggested"], 1);
-    EXPECT_EQ(firstValue(database, "SELECT statement FROM candidate_usps WHERE user_id = '" + user.id + "'"),
-              statement);
-    EXPECT_EQ(firstValue(database, "SELECT evidence FROM candidate_usps WHERE user_id = '" + user.id + "'"),
-              audit);
+    EXPECT_EQ(
+        firstSqlValue(database, "SELECT statement FROM candidate_usps WHERE user_id = '" + user.id + "'"),
+        statement);
+    EXPECT_EQ(
+        firstSqlValue(database, "SELECT evidence FROM candidate_usps WHERE user_id = '" + user.id + "'"),
+        audit);
 }
 
 // The model judges each criterion; its judgement must quote a confirmed item, and its questions
@@ -309,7 +311,7 @@ TEST_F(ChatModelTest, JobAnalysisOfTheModelIsStoredAndAnUnknownTagFallsBackToThe
     EXPECT_EQ(written.body["questions"], 1);
     const std::string database = (server().dataDir() / "panelwise.db").string();
     const json analysis = json::parse(
-        firstValue(database, "SELECT analysis FROM candidate_job_applications WHERE id = '" + job + "'"));
+        firstSqlValue(database, "SELECT analysis FROM candidate_job_applications WHERE id = '" + job + "'"));
     EXPECT_EQ(analysis["method"], "language_model");
     EXPECT_EQ(analysis["strengths"][0]["evidence"], audit);
 }

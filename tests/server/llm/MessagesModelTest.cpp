@@ -184,17 +184,19 @@ TEST_F(MessagesModelTest, PersonalQuestionsOfTheModelAreStoredWithTheirPlans) {
     ASSERT_EQ(created.status, 200) << created.raw;
     EXPECT_EQ(created.body["created"], 1);
     const std::string database = (server().dataDir() / "panelwise.db").string();
-    EXPECT_EQ(firstValue(database, "SELECT question_text FROM personalised_question_bank WHERE user_id = '" +
-                                       user.id + "'"),
-              question);
-    EXPECT_EQ(firstValue(database, "SELECT answer_text FROM personalised_model_answers WHERE user_id = '" +
-                                       user.id + "'"),
+    EXPECT_EQ(
+        firstSqlValue(database, "SELECT question_text FROM personalised_question_bank WHERE user_id = '" +
+                                    user.id + "'"),
+        question);
+    EXPECT_EQ(firstSqlValue(database, "SELECT answer_text FROM personalised_model_answers WHERE user_id = '" +
+                                          user.id + "'"),
               plan);
 
     // A question without a question mark is not a question: the rules write it.
     fake().script({says({{"questions", {{{"index", 0}, {"question", "Tell us."}, {"answer_plan", plan}}}}})});
     ASSERT_EQ(api.fn("personal-questions", json::object(), user.accessToken).status, 200);
-    EXPECT_NE(firstValue(database, "SELECT question_text FROM personalised_question_bank WHERE user_id = '" +
-                                       user.id + "'"),
-              question);
+    EXPECT_NE(
+        firstSqlValue(database, "SELECT question_text FROM personalised_question_bank WHERE user_id = '" +
+                                    user.id + "'"),
+        question);
 }

@@ -2,6 +2,7 @@
 #include "FakeModelService.h"
 #include "ModelServer.h"
 #include "support/Api.h"
+#include "support/DatabaseRead.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -93,7 +94,6 @@ template <typename Suite> class ModelServerTest : public ::testing::Test {
 
 // What practice needs of the bank and the database.
 std::string questionIdOf(const std::string& code);
-std::string firstValue(const std::string& databasePath, const std::string& sql);
 
 // A short answer to ST3-COM-03 (a communication barrier) that prompts none of its follow-ups by
 // the rules.

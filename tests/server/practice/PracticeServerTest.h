@@ -1,5 +1,6 @@
 #pragma once
 #include "support/Api.h"
+#include "support/DatabaseRead.h"
 #include "support/SharedServerTest.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,6 @@ template <typename Suite> class PracticeServerTest : public SharedServerTest<Sui
 };
 
 std::string stableQuestionId(const std::string& code);
-std::string firstSqlValue(const std::string& databasePath, const std::string& sql);
 
 template <typename Suite> std::string PracticeServerTest<Suite>::questionId(const std::string& code) {
     return stableQuestionId(code);
